@@ -1,0 +1,12 @@
+#pragma once
+// Conversions between numbers and text. Both use shared scratch space and
+// run on the main routine's thread only.
+#include "runtime/managed_string.h"
+
+// The text under which a single is shown: a sign position, at most seven
+// significant digits, plain or with a two-digit exponent. A new temporary.
+managed_string* format_single(float value);
+
+// Reads the number at the start of s (decimal, &H, &O); 0 when there is
+// none. Too many &H/&O digits raise error 6 and give 0. s is not consumed.
+long double parse_number_text(managed_string* s);

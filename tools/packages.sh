@@ -1,0 +1,18 @@
+# Sourced by ./run and ./test: installs the Debian packages that are missing.
+ensure_packages() {
+  local missing=()
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq || return 1
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" || return 1
+}
+
+build_packages=(g++ cmake make libgtest-dev libbenchmark-dev freeglut3-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev)
+window_test_packages=(xvfb xdotool x11-apps x11-utils xauth)
+fuzz_packages=(clang libclang-rt-14-dev)
