@@ -1,0 +1,166 @@
+#include "calc/solar_computation.h"
+
+#include <cmath>
+
+#include "calc/statement.h"
+
+// Precision as the statements are evaluated: variables are singles widened
+// exactly, arithmetic runs in extended precision, s() rounds to single on
+// every store, d() marks where a partial result is kept as a double. Double
+// constants are written as dbl(...) so that they keep the value of their
+// nearest double; single constants as float literals.
+
+namespace {
+
+using ext = long double;
+
+inline float s(ext x) { return static_cast<float>(x); }
+inline double d(ext x) { return static_cast<double>(x); }
+inline ext dbl(double x) { return x; }
+
+// The double-precision library functions: argument rounded to double.
+inline ext cos_d(ext x) { return std::cos(static_cast<double>(x)); }
+inline ext sin_d(ext x) { return std::sin(static_cast<double>(x)); }
+inline ext atan_d(ext x) { return std::atan(static_cast<double>(x)); }
+
+constexpr float cumulative_days_table[14] = {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
+
+// Element `entry_index` of an array, read with its subscript check.
+inline ext entry(const single_array& a, const calculator_scalars& sc) {
+  return a.data[element_offset(a, sc.entry_index)];
+}
+
+// The clearness index, computed afresh wherever it is used.
+inline ext clearness_index(const calculator_variables& v) {
+  return entry(v.total_irradiance, *v.scalars) / static_cast<ext>(v.scalars->extraterrestrial);
+}
+
+}  // namespace
+
+void solar_date_terms(calculator_variables& v) {
+  calculator_scalars& sc = *v.scalars;
+
+  for (int k = 1; k <= 13; ++k) {  // lines 15 to 27
+    const uint32_t offset = check_subscript(k, v.cumulative_days.lower_bound, v.cumulative_days.count);
+    store_element(v.cumulative_days, offset, cumulative_days_table[k]);
+    gate_check(14 + k);
+  }
+
+  {
+    const ext m_days = v.cumulative_days.data[element_offset(v.cumulative_days, sc.month)];
+    sc.day_number = s(m_days + sc.day + 0.5f);
+  }
+  gate_check(28);
+
+  const ext pi = sc.pi_value;
+  sc.day_step = s((pi + pi) / 365.0f);
+  gate_check(29);
+
+  sc.day_angle = s(static_cast<ext>(sc.day_step) * sc.day_number);
+  gate_check(30);
+
+  sc.latitude = s(pi * dbl(36.2) / dbl(180.0));
+  gate_check(31);
+
+  sc.longitude = 139.26f;
+  gate_check(32);
+
+  const ext j = sc.day_angle;
+  {
+    const double a = d(dbl(0.33281) - dbl(22.984) * cos_d(j));
+    const double b = d(a - dbl(0.3499) * cos_d(j + j));
+    sc.decl_cos_part = s((b - dbl(0.1398) * cos_d(3.0f * j)) * pi / dbl(180.0));
+  }
+  gate_check(33);
+
+  {
+    const double a = d(dbl(3.7872) * sin_d(j));
+    const double b = d(a + dbl(0.0325) * sin_d(j + j));
+    sc.decl_sin_part = s((b + dbl(0.07187) * sin_d(3.0f * j)) * pi / dbl(180.0));
+  }
+  gate_check(34);
+
+  sc.declination = s(static_cast<ext>(sc.decl_cos_part) + sc.decl_sin_part);
+  gate_check(35);
+
+  {
+    const double a = d(dbl(0.0072) * cos_d(j));
+    const double b = d(a - dbl(0.0528) * cos_d(j + j));
+    sc.eot_cos_part = s(b - dbl(0.0012) * cos_d(3.0f * j));
+  }
+  gate_check(36);
+
+  {
+    const double a = d(dbl(-0.1229) * sin_d(j));
+    const double b = d(a - dbl(0.1565) * sin_d(j + j));
+    sc.eot_sin_part = s(b - dbl(0.0041) * sin_d(3.0f * j));
+  }
+  gate_check(37);
+
+  sc.equation_of_time = s(static_cast<ext>(sc.eot_cos_part) + sc.eot_sin_part);
+  gate_check(38);
+}
+
+void solar_time_terms(calculator_variables& v) {
+  calculator_scalars& sc = *v.scalars;
+  const ext pi = sc.pi_value;
+
+  sc.solar_time = s(entry(v.hours_of_day, sc) + (static_cast<ext>(sc.longitude) - 135.0f) / 15.0f + sc.equation_of_time);
+  gate_check(46);
+
+  sc.hour_angle = s((static_cast<ext>(sc.solar_time) * 15.0f - 180.0f) * pi / 180.0f);
+  gate_check(47);
+
+  sc.sin_altitude = s(cos_d(sc.hour_angle) * d(cos_d(sc.latitude) * cos_d(sc.declination)) +
+                      d(sin_d(sc.latitude) * sin_d(sc.declination)));
+  gate_check(48);
+
+  {
+    const ext x = sc.sin_altitude;
+    sc.altitude = s(atan_d(x / power_operator(dbl(1.0) - power_operator(x, dbl(2.0)), dbl(0.5))));
+  }
+  gate_check(49);
+
+  {
+    const ext j = sc.day_angle;
+    const double a = d(dbl(1.00011) + dbl(0.034221) * cos_d(j));
+    const double b = d(a + dbl(0.00128) * sin_d(j));
+    const double c = d(b + dbl(0.000719) * cos_d(j + j));
+    sc.distance_factor = s(power_operator(c + dbl(0.000077) * sin_d(j + j), dbl(0.5)));
+  }
+  gate_check(50);
+
+  // 1367 is held exactly in extended precision, and so is its product.
+  sc.extraterrestrial = s(1367.0L * power_operator(sc.distance_factor, dbl(2.0)) * sin_d(sc.altitude));
+  gate_check(51);
+
+  if (clearness_index(v) < 0.22f) {
+    gate_check(52);
+    const uint32_t offset = element_offset(v.diffuse, sc.entry_index);
+    const ext kt = clearness_index(v);
+    store_element(v.diffuse, offset, s((dbl(1.0) - dbl(0.09) * kt) * entry(v.total_irradiance, sc)));
+    gate_check(53);
+  } else if (clearness_index(v) <= 0.8f) {
+    gate_check(54);
+    const uint32_t offset = element_offset(v.diffuse, sc.entry_index);
+    const ext kt = clearness_index(v);
+    // The partial sums stay in extended precision; the coefficients of the
+    // powers have the values of their nearest doubles.
+    const ext sum = dbl(0.9511) - dbl(0.1604) * kt + dbl(4.388) * power_operator(kt, dbl(2.0)) -
+                    dbl(16.638) * power_operator(kt, dbl(3.0)) + dbl(12.366) * power_operator(kt, dbl(4.0));
+    store_element(v.diffuse, offset, s(sum * entry(v.total_irradiance, sc)));
+    gate_check(55);
+  } else {
+    // Also taken when the index is not a number: both tests fail then.
+    const uint32_t offset = element_offset(v.diffuse, sc.entry_index);
+    store_element(v.diffuse, offset, s(dbl(0.165) * entry(v.total_irradiance, sc)));
+    gate_check(57);
+  }
+
+  {
+    const uint32_t offset = element_offset(v.direct_normal, sc.entry_index);
+    const double difference = d(entry(v.total_irradiance, sc) - entry(v.diffuse, sc));
+    store_element(v.direct_normal, offset, s(difference / sin_d(sc.altitude)));
+  }
+  gate_check(60);
+}
