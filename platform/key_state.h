@@ -6,4 +6,4 @@
 enum class state_key { scroll_lock, caps_lock, num_lock, left_shift, right_shift, left_ctrl, right_ctrl, left_alt, right_alt };
 
 bool key_is_held(state_key k);
-bool key_is_toggled(state_key k);  // lock keys: the indicator is on
+bool key_is_toggled(state_key k);  // lock keys: the indicator is on; others: false
