@@ -173,6 +173,7 @@ single_field_result validate_single_field(const uint8_t* text, int32_t length) {
 
 bool validate_field(uint32_t type, void* target, const uint8_t* text, int32_t length) {
   if (type & input_string) {
+    if (target == nullptr) return true;
     managed_string field{};
     field.text = const_cast<uint8_t*>(text);
     field.length = length;
@@ -182,7 +183,7 @@ bool validate_field(uint32_t type, void* target, const uint8_t* text, int32_t le
   }
   if ((type & input_floating) && (type & input_size_mask) == 32) {
     const single_field_result r = validate_single_field(text, length);
-    *static_cast<float*>(target) = r.valid ? r.value : 0.0f;
+    if (target != nullptr) *static_cast<float*>(target) = r.valid ? r.value : 0.0f;
     return r.valid;
   }
   // Other numeric kinds are never read by this program.
