@@ -11,7 +11,7 @@ enum : int32_t { slot_free = 1, slot_building = 2, slot_ready = 3, slot_shown = 
 struct frame_slot {
   int32_t state;
   uint64_t frame_number;   // 0 when never used
-  uint32_t* pixels;        // 0xAARRGGBB, rows top first
+  uint32_t* pixels;        // 0xAARRGGBB, rows top first; std::malloc'd
   int32_t width;
   int32_t height;
   int32_t capacity;        // bytes; the buffer only grows
@@ -23,5 +23,6 @@ extern uint64_t next_frame_number;     // starts at 1
 extern uint64_t latest_frame_number;   // published at the end of every turn
 extern std::mutex frame_slot_lock;
 
-// Start-up: all slots free, number 0, no buffer.
+// Start-up: all slots free, number 0, no buffer (any old buffer is freed);
+// next_frame_number 1, latest_frame_number 0.
 void frame_slots_init();
