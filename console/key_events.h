@@ -15,6 +15,10 @@ constexpr int32_t key_right_alt = 100307, key_left_alt = 100308;
 constexpr int32_t key_pause = 100019, key_break = 100318;
 constexpr int32_t key_num_lock = 100300, key_caps_lock = 100301, key_scroll_lock_held = 100302;
 constexpr int32_t key_char_zero = 200013, key_scroll_lock_state = 200011;
+// The keypad twin of character key c is keypad_key_base + c. The window host
+// never reports keypad keys apart, but a query for a character key answers
+// for its twin too.
+constexpr int32_t keypad_key_base = 300000;
 
 struct key_queue_record {
   std::atomic<uint8_t> queue_head{30};
@@ -34,6 +38,9 @@ bool key_held(int32_t code);
 // Direct changes of held_keys (the scroll-lock state code).
 void held_keys_add(int32_t code);
 void held_keys_remove(int32_t code);
+
+// Appends one entry (window thread); false when the queue is full.
+bool key_queue_append(uint8_t character, uint8_t scan);
 
 // A new temporary: empty, one character, or 0 and a scan code.
 managed_string* read_key();

@@ -39,6 +39,7 @@ struct text_page {
   int32_t transparent_colour;
   uint8_t pending_wrap;
   uint8_t print_mode;
+  int32_t table_index;       // position in the page table; the handle is its negative
 };
 
 constexpr uint32_t page_owns_palette = 1;
@@ -46,14 +47,19 @@ constexpr uint32_t page_is_screen = 2;
 constexpr uint32_t page_is_copy = 4;
 
 extern const uint32_t default_palette[16];
-extern uint8_t video_memory[65536];
+alignas(8) extern uint8_t video_memory[65536];  // eight screen pages of 4096 bytes
+
+// Handles of the eight screen pages, by page number.
+extern int32_t screen_pages[8];
 
 // Page records never move once made, so these pointers stay valid.
 extern std::atomic<text_page*> output_page;
 extern std::atomic<text_page*> shown_page;
 
 void create_text_screen();
+// A handle of 0..7 names a screen page, a negative one a page-table record.
 text_page* page_from_handle(int32_t handle);   // nullptr when not in use
+uint8_t page_attribute(const text_page& p);    // attribute of the current colours
 
 void put_char(uint8_t c);
 void new_line();
