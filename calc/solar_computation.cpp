@@ -134,6 +134,11 @@ void solar_time_terms(calculator_variables& v) {
   sc.extraterrestrial = s(1367.0L * power_operator(sc.distance_factor, dbl(2.0)) * sin_d(sc.altitude));
   gate_check(51);
 
+  irradiance_split(v);
+}
+
+void irradiance_split(calculator_variables& v) {
+  calculator_scalars& sc = *v.scalars;
   if (clearness_index(v) < 0.22f) {
     gate_check(52);
     const uint32_t offset = element_offset(v.diffuse, sc.entry_index);

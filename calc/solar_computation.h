@@ -12,3 +12,7 @@ void solar_date_terms(calculator_variables& v);
 // Lines 46 to 60: solar time, hour angle, altitude, extraterrestrial
 // irradiance, clearness index and the diffuse/direct-normal split.
 void solar_time_terms(calculator_variables& v);
+
+// Lines 52 to 60, the last part of solar_time_terms: the three-branch
+// diffuse fraction from the clearness index, and the direct normal.
+void irradiance_split(calculator_variables& v);

@@ -1,0 +1,109 @@
+#include "calc/main_routine.h"
+
+#include "calc/calculator_variables.h"
+#include "calc/chained_start.h"
+#include "calc/solar_computation.h"
+#include "calc/statement.h"
+#include "calc/time_split.h"
+#include "console/line_input.h"
+#include "console/text_page.h"
+#include "host/program_end.h"
+#include "platform/fp_control.h"
+#include "runtime/managed_string.h"
+#include "runtime/number_text.h"
+
+namespace {
+
+constexpr uint32_t single_scalar_type = 0x20000020;
+constexpr uint32_t single_element_type = 0x20800020;
+constexpr uint32_t string_type = 0x40000000;
+
+// A prompt is two items without a line break: the text, then "? ".
+void print_prompt(const char* text, int32_t length) {
+  print_text(string_from_text(text, length), 0);
+  print_text(string_from_c_text("? "), 0);
+}
+
+// Reads one variable; after the input the orderly exit may have begun.
+void input_one(void* target, uint32_t type, uint32_t temp_base, int32_t line) {
+  input_target_table[1] = target;
+  input_type_table[1] = type;
+  line_input(1, 1);
+  if (exit_in_progress.load() != 0) park_main_routine();
+  release_temp_strings(temp_base, 0);
+  gate_check(line);
+}
+
+// One item of the result line: the number, a blank, fitted to the line.
+void print_result_item(float value) {
+  managed_string* holder = string_new_temp(0, false);
+  managed_string* blank = string_from_c_text(" ");
+  string_assign(holder, string_concat(format_single(value), blank));
+  if (pending_error.load() == 0) fit_item(holder);
+  if (pending_error.load() == 0) print_text(holder, 0);
+  string_free(holder);
+}
+
+void print_result_line(calculator_variables& v) {
+  calculator_scalars& sc = *v.scalars;
+  print_result_item(static_cast<float>(static_cast<long double>(sc.altitude) * 180.0f / sc.pi_value));
+  if (pending_error.load() == 0) next_print_zone();
+  print_result_item(v.diffuse.data[element_offset(v.diffuse, sc.entry_index)]);
+  if (pending_error.load() == 0) next_print_zone();
+  print_result_item(v.direct_normal.data[element_offset(v.direct_normal, sc.entry_index)]);
+  if (pending_error.load() == 0) print_text(empty_string, 1);
+}
+
+}  // namespace
+
+void main_routine() {
+  static bool precision_set = false;
+  if (!precision_set) {
+    set_extended_precision();
+    precision_set = true;
+  }
+  install_fpe_handler();
+  const uint32_t temp_base = temp_string_count();
+  calculator_variables v = create_calculator_variables();
+  calculator_scalars& sc = *v.scalars;
+  chained_start_check();
+
+  gate_check(1);
+  sc.pi_value = 3.141592f;
+  gate_check(2);
+
+  print_prompt("Month =", 7);
+  input_one(&sc.month, single_scalar_type, temp_base, 5);
+  print_prompt("Day =", 5);
+  input_one(&sc.day, single_scalar_type, temp_base, 7);
+
+  for (;;) {
+    gate_check(10);
+    sc.entry_index = 1;
+    gate_check(11);
+
+    print_prompt("Time = (as **:**, 0 to exit)", 28);
+    input_one(v.time_text.data[element_offset(v.time_text, sc.entry_index)], string_type, temp_base, 12);
+
+    {
+      managed_string* typed = v.time_text.data[element_offset(v.time_text, sc.entry_index)];
+      const int32_t is_zero = release_temp_strings(temp_base, string_equal(typed, string_from_text("0", 1)));
+      if (is_zero != 0) {
+        gate_check(13);
+        end_program();  // line 67
+      }
+    }
+
+    print_prompt("Total radiation = (in W)", 24);
+    input_one(&v.total_irradiance.data[element_offset(v.total_irradiance, sc.entry_index)], single_element_type,
+              temp_base, 14);
+
+    solar_date_terms(v);              // lines 15 to 38
+    split_time_text(v, temp_base);    // lines 40 to 44
+    solar_time_terms(v);              // lines 46 to 60
+
+    print_result_line(v);
+    release_temp_strings(temp_base, 0);
+    gate_check(61);
+  }
+}

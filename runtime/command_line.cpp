@@ -1,0 +1,3 @@
+#include "runtime/command_line.h"
+
+managed_string* command_line = nullptr;
