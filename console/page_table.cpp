@@ -41,7 +41,7 @@ text_page* page_record_take() {
   if (page_table.free_count > 0) {
     index = page_table.free_indexes[--page_table.free_count];
   } else {
-    if (page_table.next_index == page_table.block_count * page_block_size) {
+    if (page_table.next_index >= page_table.block_count * page_block_size) {
       if (page_table.block_count == page_block_limit) return nullptr;
       void* block = std::calloc(page_block_size, sizeof(text_page));
       if (!block) return nullptr;
