@@ -8,15 +8,16 @@
 
 namespace {
 
-// Each thread asks on its own connection, opened on first use and closed
-// when the thread ends. A thread that found no display does not try again.
+// Each thread asks on its own connection, opened on first use. A thread
+// that found no display does not try again. The connection is left for the
+// process end to close: closing it from a thread-exit hook would talk to a
+// server that may be gone by then, and a lost server ends the process with
+// a failure status.
 struct key_connection
 {
     Display* display = nullptr;
     bool tried = false;
     bool have_xkb = false;
-
-    ~key_connection() { close_x_display(display); }
 };
 
 thread_local key_connection connection;

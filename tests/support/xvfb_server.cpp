@@ -112,12 +112,14 @@ xvfb_server::xvfb_server(const char* screen_size)
     int fds[2];
     if (pipe(fds) != 0)
         return;
+    // -noreset: otherwise the server forgets its state (held keys, for one)
+    // whenever its last client leaves, as short-lived helpers often are.
     // The server writes its display number to this descriptor; only the
     // write end may reach it.
     fcntl(fds[0], F_SETFD, FD_CLOEXEC);
     const std::string fd_text = std::to_string(fds[1]);
     std::vector<std::string> args = {"Xvfb", "-displayfd", fd_text, "-screen", "0", screen_size,
-                                     "-r", "-nolisten", "tcp"};
+                                     "-r", "-noreset", "-nolisten", "tcp"};
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
