@@ -93,3 +93,36 @@ inline size_t heap_offset(const managed_string* s) {
 inline uint32_t low_offset(const managed_string* s) {
   return static_cast<uint32_t>(s->text - string_storage.low_string_area);
 }
+
+// Checks the invariants of the storage; null when they hold, otherwise a
+// short description of the first one broken. For tests and fuzzing.
+inline const char* string_storage_fault() {
+  const string_storage_state& g = string_storage;
+  if (!g.ready) return nullptr;
+  if (g.heap_used > g.heap_size) return "heap_used beyond the heap";
+  const uint8_t* previous_end = g.string_heap;
+  const uint8_t* heap_end = g.string_heap + g.heap_used;
+  const string_pointer_array& list = g.string_list;
+  if (list.count > list.capacity + 1) return "string_list count beyond its room";
+  for (uint32_t i = 0; i < list.count; ++i) {
+    const managed_string* s = list.entries[i];
+    if (s == nullptr) return "null entry in string_list";
+    if (s == string_hole) continue;
+    if (s->list_index != i) return "list_index does not match the entry";
+    if (s->in_low_area || s->is_read_only) return "foreign string in string_list";
+    if (s->length < 0) return "negative length";
+    if (s->text < previous_end) return "string_list out of address order";
+    if (s->text + s->length > heap_end) return "text beyond heap_used";
+    previous_end = s->text + s->length;
+  }
+  const string_pointer_array& stack = g.temp_string_stack;
+  if (stack.count < 1 || stack.count > stack.capacity + 1) return "temp stack count out of range";
+  if (stack.entries[0] == string_hole) return "temp stack floor is a hole";
+  for (uint32_t i = 1; i < stack.count; ++i) {
+    const managed_string* s = stack.entries[i];
+    if (s == nullptr) return "null entry on the temp stack";
+    if (s == string_hole) continue;
+    if (s->temp_index != i || !s->is_temp) return "temp_index does not match the stack";
+  }
+  return nullptr;
+}
