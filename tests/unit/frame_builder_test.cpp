@@ -350,7 +350,12 @@ TEST_F(frame_builder_test, with_all_slots_in_use_the_older_ready_frame_is_overwr
   write(0, 1, "two");
   ASSERT_NE(turn_at(0), nullptr);
   uint64_t numbers[frame_slot_count];
-  for (int i = 0; i < frame_slot_count; ++i) numbers[i] = frame_slots[i].frame_number;
+  const uint32_t* buffers[frame_slot_count];
+  for (int i = 0; i < frame_slot_count; ++i) {
+    numbers[i] = frame_slots[i].frame_number;
+    buffers[i] = frame_slots[i].pixels;
+  }
+  const uint8_t* saved_cells = frame_builder_memory.saved_cells;
   write(0, 2, "three");
   const frame_slot* s = turn_at(0);
   ASSERT_NE(s, nullptr);
@@ -362,6 +367,9 @@ TEST_F(frame_builder_test, with_all_slots_in_use_the_older_ready_frame_is_overwr
       EXPECT_EQ(frame_slots[i].frame_number, numbers[i]);
     }
   }
+  // Same sizes: the buffers are reused, nothing is allocated.
+  for (int i = 0; i < frame_slot_count; ++i) EXPECT_EQ(frame_slots[i].pixels, buffers[i]);
+  EXPECT_EQ(frame_builder_memory.saved_cells, saved_cells);
   EXPECT_EQ(decode_row(s->pixels, frame_width, 0, 5, black), "one  ");
   EXPECT_EQ(decode_row(s->pixels, frame_width, 1, 5, black), "two  ");
   EXPECT_EQ(decode_row(s->pixels, frame_width, 2, 5, black), "three");
