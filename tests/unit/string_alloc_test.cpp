@@ -25,7 +25,8 @@ void note_allocation() {
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer owns malloc here; it reports every allocation (operator new
 // included) to a hook instead.
-#include <sanitizer/allocator_interface.h>
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                        void (*free_hook)(const volatile void*));
 
 namespace {
 void on_malloc(const volatile void*, size_t) { note_allocation(); }

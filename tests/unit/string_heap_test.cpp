@@ -26,9 +26,12 @@ managed_string* heap_temp(const std::string& text) {
   return s;
 }
 
+// A literal wraps the caller's bytes: they must outlive the string.
 managed_string* literal(const std::string& text) {
   return string_from_text(text.data(), static_cast<int32_t>(text.size()));
 }
+managed_string* literal(std::string&&) = delete;
+managed_string* literal(const char* text) { return string_from_c_text(text); }
 
 managed_string* last_released_record() {
   return string_storage.free_record_stack[string_storage.free_record_count - 1];
@@ -141,7 +144,8 @@ TEST_P(string_compaction, moves_only_texts_with_more_than_32_free_bytes_in_front
   managed_string* d = permanent("dddddddddd");
   string_free(c);
   const int32_t a_length = GetParam();
-  string_assign(a, literal(std::string(static_cast<size_t>(a_length), 'A')));
+  const std::string shorter(static_cast<size_t>(a_length), 'A');
+  string_assign(a, literal(shorter));
   ASSERT_EQ(b->text, string_storage.string_heap + start + 42);
 
   string_heap_compact(0);
