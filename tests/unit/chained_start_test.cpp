@@ -60,7 +60,7 @@ TEST_F(chained_start, removes_the_state_file_and_the_tag) {
 
 TEST_F(chained_start, an_ordinary_command_line_touches_nothing) {
   touch("chain003.tmp");
-  for (const std::string text : {std::string("chain003.tmp"), std::string("x ") + marker + "chain003.txt",
+  for (const std::string& text : {std::string("chain003.tmp"), std::string("x ") + marker + "chain003.txt",
                                   std::string(marker).substr(1) + "xchain003.tmp"}) {
     set_command_line(text);
     chained_start_check();

@@ -1,5 +1,6 @@
 // The statement gate and the error report: what the user sees in the box,
 // and what Yes, No and critical errors do to the program.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>

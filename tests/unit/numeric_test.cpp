@@ -52,6 +52,7 @@ TEST(check_subscript, out_of_range_raises_error_9_and_gives_the_first_element) {
 }
 
 TEST(check_subscript, honours_a_non_zero_lower_bound) {
+  pending_error.store(0);
   EXPECT_EQ(check_subscript(-3, -3, 5), 0u);
   EXPECT_EQ(check_subscript(1, -3, 5), 4u);
   EXPECT_EQ(pending_error.load(), 0u);

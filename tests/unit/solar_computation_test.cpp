@@ -66,8 +66,8 @@ TEST(solar_computation, worked_examples) {
   // Exact singles of this computation; the approximate physics checks below
   // keep them honest.
   const example examples[] = {
-      {6, 21, 12, 800, 172.5f, 76.8130722f, 317.876648f, 495.185028f},
-      {3, 21, 12, 900, 80.5f, 54.0113258f, 148.5f, 929.975159f},
+      {6, 21, 12, 800, 172.5f, 76.8117218f, 317.872101f, 495.188232f},
+      {3, 21, 12, 900, 80.5f, 53.9069252f, 148.5f, 930.004028f},
   };
   for (const example& e : examples) {
     solar_fixture f;

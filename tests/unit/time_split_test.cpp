@@ -17,12 +17,11 @@ TEST(split_time_text, hours_before_the_colon_minutes_from_the_last_two_character
   const uint32_t base = temp_string_count();
   const struct {
     const char* text;
-    float hour, minute, hours_of_day;
+    float hour, minute, minutes_of_day;
   } cases[] = {
-      {"12:30", 12, 30, 12.5f},   {"9:05", 9, 5, 9 + 5 / 60.0f}, {"1230", 0, 30, 0.5f},
-      {"12:5", 12, 0, 12},        {"12:30:45", 12, 45, 12.75f},  {"7:30pm", 7, 0, 7},
-      {"", 0, 0, 0},              {"00", 0, 0, 0},               {"0:00", 0, 0, 0},
-      {" 6 : 1 5", 6, 15, 6.25f},
+      {"12:30", 12, 30, 750}, {"9:05", 9, 5, 545},       {"1230", 0, 30, 30},  {"12:5", 12, 0, 720},
+      {"12:30:45", 12, 45, 765}, {"7:30pm", 7, 0, 420}, {"", 0, 0, 0},        {"00", 0, 0, 0},
+      {"0:00", 0, 0, 0},      {" 6 : 1 5", 6, 5, 365},   {"-1:30", -1, 30, -30},
   };
   for (const auto& c : cases) {
     string_assign(v.time_text.data[1], string_from_c_text(c.text));
@@ -30,7 +29,8 @@ TEST(split_time_text, hours_before_the_colon_minutes_from_the_last_two_character
     split_time_text(v, base);
     EXPECT_EQ(v.scalars->clock_hour, c.hour) << c.text;
     EXPECT_EQ(v.scalars->clock_minute, c.minute) << c.text;
-    EXPECT_EQ(v.hours_of_day.data[1], c.hours_of_day) << c.text;
+    EXPECT_EQ(v.minutes_of_day.data[1], c.minutes_of_day) << c.text;
+    EXPECT_EQ(v.hours_of_day.data[1], static_cast<float>(c.minutes_of_day / 60.0L)) << c.text;
     EXPECT_EQ(temp_string_count(), base) << c.text;
     EXPECT_EQ(pending_error.load(), 0u);
   }
