@@ -15,12 +15,12 @@
 #include "console/text_page.h"
 #include "runtime/lifecycle_flags.h"
 #include "runtime/managed_string.h"
+#include "tests/support/key_typing.h"
 #include "tests/support/page_text.h"
 
 namespace {
 
-// Keys at or above this value are window-host special keys (value - 1000).
-constexpr int special = 1000;
+constexpr int special = special_key;
 constexpr int left_arrow = special + 100;
 constexpr int f1_key = special + 1;
 constexpr int delete_key = 127;   // arrives as a character and becomes extended
@@ -32,24 +32,6 @@ key_list keys_of(const std::string& s) { return key_list(s.begin(), s.end()); }
 key_list operator+(key_list a, const key_list& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
-}
-
-int queued_keys() {
-  const int head = key_queue.queue_head.load();
-  const int tail = key_queue.queue_tail.load();
-  return ((tail - head + 32) % 32) / 2;
-}
-
-void press(int key) {
-  // The queue holds 15 keys; give the reader time to drain it.
-  while (queued_keys() >= 12) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  if (key >= special) {
-    special_key_event(key - special, true);
-    special_key_event(key - special, false);
-  } else {
-    char_key_event(key, true, 0);
-    char_key_event(key, false, 0);
-  }
 }
 
 void print(const std::string& s, int newline) {
@@ -102,7 +84,7 @@ class line_input_screen : public testing::Test {
   }
 
   void type(const key_list& keys) {
-    for (int k : keys) press(k);
+    type_keys(keys);
   }
 
   static text_page& page() { return *output_page.load(); }
@@ -265,7 +247,7 @@ TEST_F(line_input_screen, returns_at_once_when_the_exit_begins) {
 TEST_F(line_input_screen, does_nothing_while_an_error_is_pending) {
   float value = 7.0f;
   pending_error.store(9);
-  press('5');
+  press_key('5');
   input_type_table[1] = input_type_single;
   input_target_table[1] = &value;
   line_input(1, 1);

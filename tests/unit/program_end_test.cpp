@@ -13,6 +13,7 @@
 #include "console/text_page.h"
 #include "runtime/lifecycle_flags.h"
 #include "runtime/managed_string.h"
+#include "tests/support/key_typing.h"
 #include "tests/support/page_text.h"
 
 namespace {
@@ -26,19 +27,6 @@ void print(const std::string& s, int newline) {
   m.length = int32_t(s.size());
   m.is_read_only = 1;
   print_text(&m, newline);
-}
-
-void press(int character) {
-  char_key_event(character, true, 0);
-  char_key_event(character, false, 0);
-}
-
-bool becomes_true(const std::function<bool()>& condition, int ms) {
-  for (int waited = 0; waited < ms; waited += 5) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return condition();
 }
 
 class end_prompt : public testing::Test {
@@ -58,8 +46,8 @@ class end_prompt : public testing::Test {
 };
 
 TEST_F(end_prompt, only_a_key_pressed_after_the_prompt_ends_the_program) {
-  press('a');   // type-ahead
-  press('\r');
+  press_key('a');   // type-ahead
+  press_key('\r');
   start();
   ASSERT_TRUE(becomes_true(prompt_shown, 2000));
   EXPECT_EQ(page_row(*shown_page.load(), 1), "entry 8" + std::string(73, ' '));
@@ -72,7 +60,7 @@ TEST_F(end_prompt, only_a_key_pressed_after_the_prompt_ends_the_program) {
   EXPECT_EQ(end_requested.load(), 0);
   EXPECT_FALSE(parked());
 
-  press('b');
+  press_key('b');
   EXPECT_TRUE(becomes_true([] { return end_requested.load() == 1; }, 2000));
   EXPECT_TRUE(becomes_true(parked, 1000));
   EXPECT_TRUE(prompt_shown());
