@@ -250,7 +250,10 @@ void run_program(int argc, char** argv, void (*main_routine_thread)()) {
   {
     std::vector<char> text(65536);
     join_arguments(argc, argv, text.data(), static_cast<int>(text.size()));
-    command_line = string_from_text(text.data(), static_cast<int32_t>(std::strlen(text.data())));
+    // A permanent copy: the chained-start check reads it later and may shorten it.
+    const uint32_t length = static_cast<uint32_t>(std::strlen(text.data()));
+    command_line = string_new_temp(length, false);
+    std::memcpy(command_line->text, text.data(), length);
   }
 
   establish_clock_base();
