@@ -50,3 +50,7 @@ screen_cells decode_screen(const window_capture& capture);
 // Row of the screen (1-based) with trailing blanks removed; "" when the
 // capture is too small.
 std::string screen_row(const window_capture& capture, int row);
+
+// Writes the capture as a PNG file (uncompressed deflate, so no library is
+// needed); false when the file cannot be written.
+bool write_png(const window_capture& capture, const std::string& path);
