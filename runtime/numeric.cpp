@@ -7,7 +7,8 @@
 
 namespace {
 
-// The pool only grows; blocks given out are never returned.
+// The pool only grows; blocks given out are never returned. Each block
+// begins with a link to the one before, so every block stays reachable.
 struct static_pool_state {
   char* next = nullptr;
   char* end = nullptr;
@@ -20,6 +21,18 @@ constexpr uint64_t first_block_size = 1048576;
 constexpr uint64_t pool_alignment = 16;
 
 uint64_t aligned(uint64_t n) { return (n + pool_alignment - 1) & ~(pool_alignment - 1); }
+
+char* current_block = nullptr;
+
+// A new block of `size` usable bytes behind its link; null when the system
+// has no memory.
+char* new_block(uint64_t size) {
+  char* block = static_cast<char*>(std::malloc(size + pool_alignment));
+  if (block == nullptr) return nullptr;
+  *reinterpret_cast<char**>(block) = current_block;
+  current_block = block;
+  return block + pool_alignment;
+}
 
 }  // namespace
 
@@ -56,7 +69,7 @@ long double power_operator(long double a, long double b) {
 
 void static_pool_init() {
   pool.block_size = first_block_size;
-  pool.next = static_cast<char*>(std::malloc(first_block_size));
+  pool.next = new_block(first_block_size);
   if (pool.next == nullptr) raise_error(504);
   pool.end = pool.next + first_block_size;
 }
@@ -69,7 +82,7 @@ void* static_pool_alloc(int32_t n) {
     return old;
   }
   pool.block_size = size + 2 * pool.block_size;
-  char* const block = static_cast<char*>(std::malloc(pool.block_size));
+  char* const block = new_block(pool.block_size);
   if (block == nullptr) raise_error(504);
   pool.next = block + size;
   pool.end = block + pool.block_size;
