@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,6 +40,11 @@ struct worked_example
     const char* total;
     const char* result_line;
 };
+
+void PrintTo(const worked_example& ex, std::ostream* os)
+{
+    *os << "month " << ex.month << ", day " << ex.day << ", " << ex.time << ", " << ex.total;
+}
 
 class worked_example_session : public testing::TestWithParam<worked_example>
 {
