@@ -7,6 +7,7 @@
 //   session_probe PROGRAM idle-end [seconds]  (waiting at the end prompt)
 //   session_probe PROGRAM startup [runs]
 //   session_probe PROGRAM memory
+//   session_probe PROGRAM screenshot FILE.png
 #include "tests/support/program_session.h"
 
 #include <dirent.h>
@@ -243,13 +244,46 @@ int memory(const std::string& program)
     return 0;
 }
 
+// A short real session for the README: the worked example and a few more
+// entries, captured from the window.
+int screenshot(const std::string& program, const std::string& path)
+{
+    program_session s;
+    if (!start_at_time_prompt(s, program))
+        return 1;
+    const char* entries[][2] = {{"12:00", "800"}, {"9:30", "560"}, {"15:15", "420"}, {"17:45", "95"}};
+    for (const auto& e : entries)
+    {
+        type_into(s, entry_keys(e[0]));
+        type_into(s, entry_keys(e[1]));
+    }
+    type_text(s, "18:3");
+    clock_type::time_point t;
+    if (!poll_row(s, 15, "Time = (as **:**, 0 to exit)? 18:3", 5000, t))
+        return 1;
+    // Wait for the cursor's visible phase so the picture shows it.
+    for (int i = 0; i < 100; ++i)
+    {
+        const window_capture c = capture_screen(s);
+        if (c.at(34 * 8 + 3, 14 * 16 + 14) != 0)
+        {
+            write_png(c, path);
+            std::printf("wrote %s\n", path.c_str());
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    end_session(s);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 3)
     {
-        std::fprintf(stderr, "usage: %s PROGRAM latency|idle|idle-end|startup|memory [count]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s PROGRAM latency|idle|idle-end|startup|memory|screenshot [count]\n", argv[0]);
         return 2;
     }
     const std::string program = argv[1];
@@ -265,6 +299,8 @@ int main(int argc, char** argv)
         return startup(program, count > 0 ? count : 5);
     if (what == "memory")
         return memory(program);
+    if (what == "screenshot" && argc > 3)
+        return screenshot(program, argv[3]);
     std::fprintf(stderr, "unknown measurement: %s\n", what.c_str());
     return 2;
 }
