@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -248,4 +250,12 @@ void send_close(program_session& s)
     e.xclient.data.l[1] = CurrentTime;
     XSendEvent(s.display, s.window, False, NoEventMask, &e);
     XFlush(s.display);
+}
+
+std::string program_stderr(const program_session& s)
+{
+    std::ifstream in(s.stderr_path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }

@@ -52,6 +52,8 @@ bool wait_for_screen(program_session& s, const std::vector<std::string>& rows, i
 
 // Exit status; -1 after a signal; session_still_running when the time ran out.
 int wait_for_exit(program_session& s, int timeout_ms);
+// What the program has written to its standard error so far.
+std::string program_stderr(const program_session& s);
 
 // A top-level window captioned so; 0 when none appears in time.
 unsigned long find_box(program_session& s, const std::string& caption, int timeout_ms = 5000);

@@ -87,7 +87,7 @@ TEST(dialogue, ten_entries_scroll_rows_1_to_24_and_leave_row_25_blank)
     EXPECT_EQ(rows[24], "") << "row 25 takes no part in scrolling";
 
     send_close(s);
-    EXPECT_EQ(wait_for_exit(s, 5000), 0);
+    EXPECT_EQ(wait_for_exit(s, 5000), 0) << program_stderr(s);
 }
 
 TEST(dialogue, refused_keystrokes_never_appear)
@@ -139,7 +139,7 @@ TEST(dialogue, refused_keystrokes_never_appear)
     EXPECT_EQ(rows[9], "");
 
     send_close(s);
-    EXPECT_EQ(wait_for_exit(s, 5000), 0);
+    EXPECT_EQ(wait_for_exit(s, 5000), 0) << program_stderr(s);
 }
 
 struct error_answer
@@ -173,7 +173,7 @@ TEST_P(error_report, month_14_reports_error_9_and_the_answer_decides)
         EXPECT_EQ(screen_rows(s)[4].rfind(" ", 0), 0u) << "result line: " << screen_rows(s)[4];
         EXPECT_EQ(find_box(s, "Unhandled Error #9", 0), 0u) << "the box is gone";
         send_close(s);
-        EXPECT_EQ(wait_for_exit(s, 5000), 0);
+        EXPECT_EQ(wait_for_exit(s, 5000), 0) << program_stderr(s);
     }
     else
     {
@@ -185,7 +185,7 @@ TEST_P(error_report, month_14_reports_error_9_and_the_answer_decides)
             EXPECT_NE(screen_rows(s)[24], "Press any key to continue");
             status = wait_for_exit(s, 20);
         }
-        EXPECT_EQ(status, 0);
+        EXPECT_EQ(status, 0) << program_stderr(s);
     }
 }
 
@@ -207,7 +207,7 @@ TEST(ending, end_prompt_ignores_shift_and_ends_on_a_letter)
     ASSERT_EQ(run_xdotool(s.server, {"windowfocus", "--sync", std::to_string(s.window)}), 0);
     const auto pressed = clock_type::now();
     ASSERT_EQ(run_xdotool(s.server, {"key", "--delay", "0", "q"}), 0);
-    EXPECT_EQ(wait_for_exit(s, 5000), 0);
+    EXPECT_EQ(wait_for_exit(s, 5000), 0) << program_stderr(s);
     const long long took = ms_since(pressed);
     std::cout << "end prompt: exit " << took << " ms after the key\n";
     RecordProperty("key_to_exit_ms", static_cast<int>(took));
@@ -223,7 +223,7 @@ TEST(ending, closing_the_window_while_input_is_awaited_exits_with_status_0)
 
     const auto sent = clock_type::now();
     send_close(s);
-    EXPECT_EQ(wait_for_exit(s, 5000), 0);
+    EXPECT_EQ(wait_for_exit(s, 5000), 0) << program_stderr(s);
     const long long took = ms_since(sent);
     std::cout << "close: exit " << took << " ms after WM_DELETE_WINDOW\n";
     RecordProperty("close_to_exit_ms", static_cast<int>(took));
@@ -249,7 +249,7 @@ TEST(ending, pause_holds_the_next_statement_a_key_resumes_and_break_ends)
     EXPECT_TRUE(wait_for_row(s, 2, "Day =? 2")) << s.last_seen;
 
     ASSERT_TRUE(type_into(s, {"ctrl+Pause"}));
-    EXPECT_EQ(wait_for_exit(s, 5000), 0);
+    EXPECT_EQ(wait_for_exit(s, 5000), 0) << program_stderr(s);
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST(presentation, cursor_blinks_in_row_14_of_its_cell_while_input_is_awaited)
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     EXPECT_EQ(lit_per_row(capture_screen(s), 11, 1)[14], 0);
     send_close(s);
-    EXPECT_EQ(wait_for_exit(s, 5000), 0);
+    EXPECT_EQ(wait_for_exit(s, 5000), 0) << program_stderr(s);
 }
 
 // Reads the text of row 1 back from a scaled capture by sampling each frame
@@ -176,7 +176,7 @@ TEST(presentation, alt_enter_cycles_through_four_full_screen_modes_and_back)
     ASSERT_TRUE(type_into(s, {"BackSpace", "Return"}));
     EXPECT_TRUE(wait_for_row(s, 2, "Day =?")) << s.last_seen;
     send_close(s);
-    EXPECT_EQ(wait_for_exit(s, 5000), 0);
+    EXPECT_EQ(wait_for_exit(s, 5000), 0) << program_stderr(s);
 }
 
 }  // namespace
