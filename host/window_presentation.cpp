@@ -253,6 +253,9 @@ void present_frame() {
 }
 
 void redisplay_timer(int) {
+  // After a close the window is gone: the library would fail any call
+  // that needs it, so the cycle just stops.
+  if (close_requested.load() != 0 || glutGetWindow() == 0) return;
   drain_x_key_hook();
   glutPostRedisplay();
   const int period = static_cast<int>(1000.0 / presentation.display_rate);
