@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "console/key_events.h"
@@ -88,16 +89,13 @@ void enter_executable_folder() {
   }
 }
 
-void join_arguments(int argc, char** argv, char* out, int size) {
-  if (size <= 0) return;
-  int used = 0;
-  out[0] = '\0';
+std::string join_arguments(int argc, char** argv) {
+  std::string line;
   for (int i = 1; i < argc; ++i) {
-    const int room = size - used;
-    const int n = std::snprintf(out + used, static_cast<size_t>(room), i > 1 ? " %s" : "%s", argv[i]);
-    if (n < 0 || n >= room) break;
-    used += n;
+    if (i > 1) line += ' ';
+    line += argv[i];
   }
+  return line;
 }
 
 // ---- keyboard state ----------------------------------------------------------
@@ -159,7 +157,7 @@ void orderly_exit() {
   end_process(0);
 }
 
-void display_thread() {
+[[noreturn]] void display_thread() {
   int toggle = 0;
   for (;;) {
     if (close_requested.load() != 0) orderly_exit();
@@ -248,12 +246,11 @@ void run_program(int argc, char** argv, void (*main_routine_thread)()) {
   string_storage_init();
 
   {
-    std::vector<char> text(65536);
-    join_arguments(argc, argv, text.data(), static_cast<int>(text.size()));
+    const std::string line = join_arguments(argc, argv);
     // A permanent copy: the chained-start check reads it later and may shorten it.
-    const uint32_t length = static_cast<uint32_t>(std::strlen(text.data()));
+    const uint32_t length = static_cast<uint32_t>(line.size());
     command_line = string_new_temp(length, false);
-    std::memcpy(command_line->text, text.data(), length);
+    std::memcpy(command_line->text, line.data(), length);
   }
 
   establish_clock_base();

@@ -2,6 +2,7 @@
 // The program as a whole: the start-up sequence on the first thread, the
 // worker threads' loops and the orderly exit that ends the process.
 #include <cstdint>
+#include <string>
 
 #include "platform/key_state.h"
 
@@ -22,8 +23,8 @@ int64_t day_milliseconds(int hours, int minutes, int seconds);
 int32_t executable_folder_length(const char* path);
 void enter_executable_folder();
 
-// Joins argv[1..argc-1] with single blanks into a C text.
-void join_arguments(int argc, char** argv, char* out, int size);
+// argv[1..argc-1] joined with single blanks.
+std::string join_arguments(int argc, char** argv);
 
 // Waits for the next calendar second and sets the clock base.
 void establish_clock_base();
@@ -38,7 +39,7 @@ void lock_key_poll();
 
 // Worker thread procedures.
 void event_timer_thread();
-void display_thread();
+[[noreturn]] void display_thread();
 // Waits for the main routine to park and the event timer to end, then ends
 // the process with status 0. Display thread only.
 [[noreturn]] void orderly_exit();
