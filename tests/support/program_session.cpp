@@ -143,6 +143,15 @@ bool type_into(program_session& s, const std::vector<std::string>& keys)
     return type_keys(s.server, s.window, keys);
 }
 
+bool type_burst(program_session& s, const std::vector<std::string>& keys)
+{
+    if (run_xdotool(s.server, {"windowfocus", "--sync", std::to_string(s.window)}) != 0)
+        return false;
+    std::vector<std::string> args = {"key", "--delay", "0"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    return run_xdotool(s.server, args) == 0;
+}
+
 bool type_text(program_session& s, const std::string& text)
 {
     std::vector<std::string> keys;

@@ -37,6 +37,9 @@ bool start_program(program_session& s, const std::string& path, const std::vecto
 // Types xdotool key names ("6", "Return", "shift", "ctrl+Pause") into the
 // program's window.
 bool type_into(program_session& s, const std::vector<std::string>& keys);
+// Sends the keys in one burst, with no delay between them, for checks that
+// need several keys to arrive before the program's next poll.
+bool type_burst(program_session& s, const std::vector<std::string>& keys);
 // Types each character of a plain text (digits, letters, ':', '.', '-',
 // '"', ',', ' ' and tab).
 bool type_text(program_session& s, const std::string& text);

@@ -232,21 +232,25 @@ TEST(ending, closing_the_window_while_input_is_awaited_exits_with_status_0)
 
 TEST(ending, pause_holds_the_next_statement_a_key_resumes_and_break_ends)
 {
+    // The error report holds the program inside a statement, which gives
+    // Pause a sure place to land: pressed while the report is open, it
+    // holds the program at the gate after the next statement.
     program_session s;
-    ASSERT_TRUE(start_program(s, IRR_PROGRAM_PATH));
-    ASSERT_TRUE(wait_for_row(s, 1, "Month =?", 20000)) << s.last_seen;
-
-    // The month's statement finishes; the gate after it holds the program,
-    // so the day prompt does not come.
-    ASSERT_TRUE(type_into(s, {"6", "Return", "Pause"}));
+    start_with_date(s, "14", "21");
+    ASSERT_TRUE(type_into(s, entry_keys("12:00")));
+    ASSERT_TRUE(type_into(s, entry_keys("800")));
+    const unsigned long box = find_box(s, "Unhandled Error #9", 10000);
+    ASSERT_NE(box, 0u) << "no error report appeared";
+    ASSERT_TRUE(type_into(s, {"Pause"}));
+    ASSERT_TRUE(answer_box(s, box, "Return"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_EQ(screen_rows(s)[1], "") << "paused before the day prompt";
+    EXPECT_EQ(screen_rows(s)[4], "") << "no result line while paused";
 
-    // The key that ends the pause is not queued.
+    // The key that ends the pause is not queued; the next one is.
     ASSERT_TRUE(type_into(s, {"9"}));
-    EXPECT_TRUE(wait_for_row(s, 2, "Day =?")) << s.last_seen;
-    ASSERT_TRUE(type_into(s, {"2"}));
-    EXPECT_TRUE(wait_for_row(s, 2, "Day =? 2")) << s.last_seen;
+    EXPECT_TRUE(wait_for_row(s, 6, "Time = (as **:**, 0 to exit)?")) << s.last_seen;
+    ASSERT_TRUE(type_into(s, {"1"}));
+    EXPECT_TRUE(wait_for_row(s, 6, time_prompt + "1")) << s.last_seen;
 
     ASSERT_TRUE(type_into(s, {"ctrl+Pause"}));
     EXPECT_EQ(wait_for_exit(s, 5000), 0) << program_stderr(s);
