@@ -181,6 +181,44 @@ TEST(calculator_window, worked_entry_from_first_prompt_to_exit) {
   EXPECT_EQ(program.wait_exit(3000), 0);
 }
 
+// Polls until the window has this size.
+bool wait_for_size(screen_reader& screen, unsigned long window, int width, int height) {
+  const auto deadline = clock_type::now() + std::chrono::seconds(5);
+  int w = 0, h = 0;
+  while (clock_type::now() < deadline) {
+    if (screen.size(window, w, h) && w == width && h == height) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+TEST(calculator_window, alt_enter_cycles_through_full_screen_and_back) {
+  xvfb_server server;  // 1024 by 768
+  ASSERT_TRUE(server.running());
+  program_run program;
+  const unsigned long window = find_window_by_name(server, "Untitled");
+  ASSERT_NE(window, 0u);
+  screen_reader screen(server);
+  ASSERT_TRUE(screen.wait_viewable(window));
+  move_to_corner(server, window);
+  ASSERT_EQ(screen.wait_for_row(window, 0, "Month =?"), "Month =?");
+
+  // Stretched, stretched smooth, aspect kept, aspect kept smooth: full screen
+  // throughout; the fifth press gives the 640 by 400 window back.
+  for (int press = 1; press <= 5; ++press) {
+    ASSERT_TRUE(type_keys(server, window, {"alt+Return"}));
+    if (press < 5) {
+      EXPECT_TRUE(wait_for_size(screen, window, 1024, 768)) << "press " << press;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // one presentation per press
+  }
+  EXPECT_TRUE(wait_for_size(screen, window, 640, 400));
+  move_to_corner(server, window);
+  EXPECT_EQ(screen.wait_for_row(window, 0, "Month =?"), "Month =?") << "Alt+Enter queues no key";
+  ASSERT_TRUE(type_keys(server, window, {"ctrl+Pause"}));
+  EXPECT_EQ(program.wait_exit(3000), 0);
+}
+
 enum class ending { key_after_zero, answer_no, close_window, break_key };
 
 const char* ending_name(ending e) {
