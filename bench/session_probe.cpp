@@ -182,11 +182,17 @@ int idle(const std::string& program, int seconds, bool at_end_prompt)
     const double wall = ms_between(t0, clock_type::now());
     std::printf("idle at the %s prompt for %.1f s: %.0f ms CPU (/proc/PID/stat), %.2f%% of one core\n",
                 at_end_prompt ? "end" : "time", wall / 1000, after - before, 100.0 * (after - before) / wall);
+    // Thread ids rise in creation order: the first thread, then the three
+    // workers in the order start-up starts them; the GL driver's come later.
+    const char* roles[] = {"window", "main routine", "event timer", "display"};
+    size_t index = 0;
     for (const auto& [tid, t] : threads_after)
     {
         const auto b = threads_before.find(tid);
         const double used = t.cpu_ms - (b != threads_before.end() ? b->second.cpu_ms : 0);
-        std::printf("  thread %-16s %7.1f ms  %.2f%%\n", t.name.c_str(), used, 100.0 * used / wall);
+        const std::string role = index < 4 ? roles[index] : t.name;
+        ++index;
+        std::printf("  thread %-16s %7.1f ms  %.2f%%\n", role.c_str(), used, 100.0 * used / wall);
     }
     end_session(s);
     return 0;
