@@ -55,19 +55,26 @@ std::string key_name(char c)
 
 program_session::~program_session()
 {
-    if (pid > 0)
-    {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
+    stop_program(*this);
     if (display != nullptr)
         XCloseDisplay(display);
     if (!stderr_path.empty())
         unlink(stderr_path.c_str());
 }
 
+void stop_program(program_session& s)
+{
+    if (s.pid > 0)
+    {
+        kill(s.pid, SIGKILL);
+        waitpid(s.pid, nullptr, 0);
+        s.pid = -1;
+    }
+}
+
 bool start_program(program_session& s, const std::string& path, const std::vector<std::string>& extra_env)
 {
+    stop_program(s);
     if (!s.server.running())
         return false;
     if (s.display == nullptr)
@@ -124,6 +131,11 @@ bool start_program(program_session& s, const std::string& path, const std::vecto
     s.window = find_window_by_name(s.server, "Untitled", 20000);
     if (s.window == 0)
         return false;
+    return move_to_corner(s);
+}
+
+bool move_to_corner(program_session& s)
+{
     run_xdotool(s.server, {"windowmove", "--sync", std::to_string(s.window), "0", "0"});
     // windowmove --sync can return before the server has the new place when
     // no window manager answers; wait for it.
@@ -136,6 +148,20 @@ bool start_program(program_session& s, const std::string& path, const std::vecto
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
+}
+
+bool wait_viewable(program_session& s, int timeout_ms)
+{
+    const auto deadline = after_ms(timeout_ms);
+    for (;;)
+    {
+        XWindowAttributes a;
+        if (s.display != nullptr && XGetWindowAttributes(s.display, s.window, &a) && a.map_state == IsViewable)
+            return true;
+        if (past(deadline))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 bool type_into(program_session& s, const std::vector<std::string>& keys)
@@ -250,15 +276,20 @@ bool answer_box(program_session& s, unsigned long box, const std::string& key)
 
 void send_close(program_session& s)
 {
+    send_delete_window(s.display, s.window);
+}
+
+void send_delete_window(Display* display, unsigned long window)
+{
     XEvent e{};
     e.xclient.type = ClientMessage;
-    e.xclient.window = s.window;
-    e.xclient.message_type = XInternAtom(s.display, "WM_PROTOCOLS", False);
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
     e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(s.display, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
     e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(s.display, s.window, False, NoEventMask, &e);
-    XFlush(s.display);
+    XSendEvent(display, window, False, NoEventMask, &e);
+    XFlush(display);
 }
 
 std::string program_stderr(const program_session& s)

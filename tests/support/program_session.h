@@ -31,8 +31,16 @@ struct program_session
 // Starts the program against the session's server with fork and exec (extra
 // environment entries "NAME=value" added), waits for its "Untitled" window
 // and moves it to (0,0): without a window manager it would sit where its
-// pixels cannot be read. False when any step fails.
+// pixels cannot be read. False when any step fails. The session may start
+// the program again; a run still going from before is killed first.
 bool start_program(program_session& s, const std::string& path, const std::vector<std::string>& extra_env = {});
+// Kills the program if it still runs and reaps it.
+void stop_program(program_session& s);
+
+// Moves the window to (0,0) and waits until the server has it there.
+bool move_to_corner(program_session& s);
+// Polls until the window is mapped and viewable, as keys and focus need.
+bool wait_viewable(program_session& s, int timeout_ms = 5000);
 
 // Types xdotool key names ("6", "Return", "shift", "ctrl+Pause") into the
 // program's window.
@@ -65,6 +73,8 @@ bool answer_box(program_session& s, unsigned long box, const std::string& key);
 
 // Sends WM_DELETE_WINDOW as a window manager does for its close button.
 void send_close(program_session& s);
+// The same for any window, over the given connection.
+void send_delete_window(Display* display, unsigned long window);
 
 // The keys that type text at a prompt, followed by Return.
 std::vector<std::string> entry_keys(const std::string& text);

@@ -1,6 +1,7 @@
 // Real message boxes on a private X server, answered from the keyboard and
 // the mouse as a person would.
 #include "platform/message_box.h"
+#include "tests/support/program_session.h"
 #include "tests/support/xvfb_server.h"
 
 // Before Xlib, whose None macro clashes with a name inside the test library.
@@ -208,20 +209,6 @@ struct close_case
 };
 
 class box_close : public testing::TestWithParam<close_case> {};
-
-// What a window manager sends when the user clicks the close button.
-void send_delete_window(Display* d, Window w)
-{
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = w;
-    event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, w, False, NoEventMask, &event);
-    XFlush(d);
-}
 
 TEST_P(box_close, close_button_answers)
 {
