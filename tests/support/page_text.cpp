@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "console/text_page.h"
+#include "runtime/managed_string.h"
 
 std::vector<std::string> page_text(const text_page& p) {
   std::vector<uint8_t> cells(size_t(p.width) * p.height * 2);
@@ -15,4 +16,12 @@ std::vector<std::string> page_text(const text_page& p) {
 
 std::string page_row(const text_page& p, int row) {
   return page_text(p).at(row - 1);
+}
+
+void print_literal(const std::string& text, int newline) {
+  managed_string m{};
+  m.text = reinterpret_cast<uint8_t*>(const_cast<char*>(text.data()));
+  m.length = static_cast<int32_t>(text.size());
+  m.is_read_only = 1;
+  print_text(&m, newline);
 }

@@ -34,14 +34,6 @@ key_list operator+(key_list a, const key_list& b) {
   return a;
 }
 
-void print(const std::string& s, int newline) {
-  managed_string m{};
-  m.text = reinterpret_cast<uint8_t*>(const_cast<char*>(s.data()));
-  m.length = int32_t(s.size());
-  m.is_read_only = 1;
-  print_text(&m, newline);
-}
-
 std::string text_of(const managed_string* s) {
   return std::string(reinterpret_cast<const char*>(s->text), size_t(s->length));
 }
@@ -64,7 +56,7 @@ class line_input_screen : public testing::Test {
   }
 
   void start(uint32_t type, void* target) {
-    print("? ", 0);
+    print_literal("? ", 0);
     input_type_table[1] = type;
     input_target_table[1] = target;
     worker = std::thread([this] {
@@ -163,7 +155,7 @@ TEST_F(line_input_screen, text_fields_keep_what_is_typed) {
 
 TEST_F(line_input_screen, two_targets_take_one_field_each) {
   float first = -1.0f, second = -1.0f;
-  print("? ", 0);
+  print_literal("? ", 0);
   input_type_table[1] = input_type_single;
   input_target_table[1] = &first;
   input_type_table[2] = input_type_single_element;
@@ -220,7 +212,7 @@ TEST_F(line_input_screen, backspace_after_a_wrap_returns_to_column_80_with_the_b
 // A wrap on the last view row scrolls; taking the key back rebuilds the
 // screen as it stood before the scroll.
 TEST_F(line_input_screen, taking_back_a_key_undoes_the_scroll_it_caused) {
-  for (int i = 1; i <= 23; ++i) print("line " + std::to_string(i), 1);
+  for (int i = 1; i <= 23; ++i) print_literal("line " + std::to_string(i), 1);
   start(input_type_text, time_text);
   type(keys_of(std::string(78, 'a') + "b\b\r"));
   ASSERT_TRUE(returns_within(5000));

@@ -21,22 +21,14 @@ namespace {
 const std::string prompt_row =
     "Press any key to continue" + std::string(80 - 25, ' ');
 
-void print(const std::string& s, int newline) {
-  managed_string m{};
-  m.text = reinterpret_cast<uint8_t*>(const_cast<char*>(s.data()));
-  m.length = int32_t(s.size());
-  m.is_read_only = 1;
-  print_text(&m, newline);
-}
-
 class end_prompt : public testing::Test {
  protected:
   void SetUp() override {
     string_storage_init();
     create_text_screen();
     // The dialogue filled the screen; its last rows must stay.
-    for (int i = 1; i <= 30; ++i) print("entry " + std::to_string(i), 1);
-    print("Time = ? 0", 0);
+    for (int i = 1; i <= 30; ++i) print_literal("entry " + std::to_string(i), 1);
+    print_literal("Time = ? 0", 0);
   }
 
   static void start() { std::thread(end_program).detach(); }
