@@ -11,12 +11,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/message_box.h"
 #include "runtime/number_text.h"
+#include "tests/fuzz/fuzz_setup.h"
 
 namespace {
-
-box_answer answer_at_once(const char*, const char*, box_buttons, bool) { return box_answer::ok; }
 
 [[noreturn]] void fail(const char* what, float value, const std::string& text) {
   std::fprintf(stderr, "%s: %.9g gave \"%s\"\n", what, static_cast<double>(value), text.c_str());
@@ -47,12 +45,7 @@ void check_shape(float value, const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool ready = [] {
-    set_message_box_hook(answer_at_once);
-    string_storage_init();
-    return true;
-  }();
-  (void)ready;
+  prepare_fuzz_process();
   if (size < 4) return 0;
   float value;
   std::memcpy(&value, data, sizeof value);

@@ -7,13 +7,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/message_box.h"
 #include "runtime/lifecycle_flags.h"
 #include "runtime/number_text.h"
+#include "tests/fuzz/fuzz_setup.h"
 
 namespace {
-
-box_answer answer_at_once(const char*, const char*, box_buttons, bool) { return box_answer::ok; }
 
 bool is_blank(uint8_t c) { return c == ' ' || c == '\t'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -78,12 +76,7 @@ expectation expect_decimal(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool ready = [] {
-    set_message_box_hook(answer_at_once);
-    string_storage_init();
-    return true;
-  }();
-  (void)ready;
+  prepare_fuzz_process();
   if (size > 100000) return 0;
   pending_error.store(0);
   const uint32_t base = temp_string_count();

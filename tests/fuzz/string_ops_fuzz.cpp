@@ -11,13 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/message_box.h"
 #include "runtime/number_text.h"
 #include "runtime/string_storage.h"
+#include "tests/fuzz/fuzz_setup.h"
 
 namespace {
-
-box_answer answer_at_once(const char*, const char*, box_buttons, bool) { return box_answer::ok; }
 
 struct byte_reader {
   const uint8_t* data;
@@ -222,12 +220,7 @@ struct session {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool ready = [] {
-    set_message_box_hook(answer_at_once);
-    string_storage_init();
-    return true;
-  }();
-  (void)ready;
+  prepare_fuzz_process();
   std::vector<std::string> literals;
   literals.reserve(size + 1);  // literal texts must not move while wrapped
   literal_texts = &literals;
