@@ -4,43 +4,15 @@
 // 1 ms, under 150 us and under 5 us.
 #include <benchmark/benchmark.h>
 
-#include "console/text_page.h"
-#include "host/display_tables.h"
 #include "host/frame_builder.h"
-#include "host/frame_slots.h"
-#include "host/palette_tables.h"
-#include "runtime/lifecycle_flags.h"
+#include "tests/support/frame_test_page.h"
 
 namespace {
 
-struct bench_page {
-  alignas(8) uint8_t cells[80 * 25 * 2];
-  uint32_t palette[256] = {};
-  text_page page{};
-
+struct bench_page : frame_test_page {
   bench_page() {
-    load_display_tables();
-    frame_slots_init();
-    for (int i = 0; i < 80 * 25; ++i) {
-      cells[i * 2] = static_cast<uint8_t>(33 + i % 90);
-      cells[i * 2 + 1] = 7;
-    }
-    for (int i = 0; i < 16; ++i) palette[i] = palette_256[i];
-    page.is_valid = 1;
-    page.is_text = 1;
-    page.width = 80;
-    page.height = 25;
-    page.bytes_per_cell = 2;
-    page.bits_per_cell = 16;
-    page.font = 16;
-    page.cursor_column = 1;
-    page.cursor_row = 1;
-    page.cursor_first_line = 4;
-    page.cursor_last_line = 4;
-    page.cells = cells;
-    page.palette = palette;
-    shown_page.store(&page);
-    frame_counter.store(0);
+    show_frame_test_page(*this);
+    for (int i = 0; i < 80 * 25; ++i) cells[i * 2] = static_cast<uint8_t>(33 + i % 90);
     build_frame();
   }
 };

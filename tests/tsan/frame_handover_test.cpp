@@ -7,36 +7,20 @@
 #include <thread>
 
 #include "console/text_page.h"
-#include "host/display_tables.h"
 #include "host/frame_builder.h"
 #include "host/frame_slots.h"
-#include "host/palette_tables.h"
+#include "host/window_presentation.h"
 #include "runtime/lifecycle_flags.h"
+#include "tests/support/frame_test_page.h"
 
 namespace {
 
 TEST(frame_handover, building_presenting_and_page_writes_run_together) {
-  load_display_tables();
-  frame_slots_init();
-  alignas(8) static uint8_t cells[80 * 25 * 2];
-  static uint32_t palette[256];
-  for (int i = 0; i < 80 * 25; ++i) {
-    cells[i * 2] = ' ';
-    cells[i * 2 + 1] = 7;
-  }
-  for (int i = 0; i < 16; ++i) palette[i] = palette_256[i];
-  static text_page page{};
-  page.is_valid = page.is_text = 1;
-  page.width = 80;
-  page.height = 25;
-  page.bytes_per_cell = 2;
-  page.font = 16;
-  page.cursor_column = page.cursor_row = 1;
-  page.cursor_first_line = page.cursor_last_line = 4;
-  page.cursor_visible = 1;
-  page.cells = cells;
-  page.palette = palette;
-  shown_page.store(&page);
+  static frame_test_page screen;
+  show_frame_test_page(screen);
+  screen.page.cursor_visible = 1;
+  uint8_t* const cells = screen.cells;
+  text_page& page = screen.page;
 
   std::atomic<bool> done{false};
   std::thread writer([&] {
@@ -52,21 +36,8 @@ TEST(frame_handover, building_presenting_and_page_writes_run_together) {
       const frame_slot* shown = nullptr;
       {
         std::lock_guard<std::mutex> hold(frame_slot_lock);
-        int newest = -1;
-        for (int i = 0; i < frame_slot_count; ++i) {
-          if (frame_slots[i].state == slot_ready &&
-              (newest < 0 || frame_slots[i].frame_number > frame_slots[newest].frame_number)) {
-            newest = i;
-          }
-        }
-        if (newest >= 0) {
-          for (frame_slot& s : frame_slots) {
-            if ((s.state == slot_ready || s.state == slot_shown) && s.frame_number < frame_slots[newest].frame_number) {
-              s.state = slot_free;
-            }
-          }
-          frame_slots[newest].state = slot_shown;
-        }
+        int32_t shown_before = -1;
+        choose_presented_slot(frame_slots, shown_before);
         for (const frame_slot& s : frame_slots) {
           if (s.state == slot_shown) shown = &s;
         }

@@ -15,8 +15,10 @@
 #include "host/frame_slots.h"
 #include "host/glyph_tables.h"
 #include "host/palette_tables.h"
+#include "host/window_presentation.h"
 #include "runtime/lifecycle_flags.h"
 #include "tests/support/cell_decoder.h"
+#include "tests/support/frame_test_page.h"
 #include "tests/support/scripted_box.h"
 
 namespace {
@@ -31,33 +33,12 @@ const glyph_rows rows_of_a = {0x00, 0x00, 0x10, 0x38, 0x6C, 0xC6, 0xC6, 0xFE,
 const glyph_rows blank_rows(16, 0x00);
 const glyph_rows full_rows(16, 0xFF);
 
-class frame_builder_test : public ::testing::Test {
+// The page's cells, palette and record are the fixture's own members.
+class frame_builder_test : public ::testing::Test, protected frame_test_page {
  protected:
-  alignas(8) uint8_t cells[80 * 25 * 2];
-  uint32_t palette[256] = {};
-  text_page page{};
-
   void SetUp() override {
-    load_display_tables();
-    frame_slots_init();
     script_message_boxes({});
-    for (int i = 0; i < 80 * 25; ++i) put(i % 80, i / 80, ' ', 7);
-    for (int i = 0; i < 16; ++i) palette[i] = palette_256[i];
-    page.is_valid = 1;
-    page.is_text = 1;
-    page.width = 80;
-    page.height = 25;
-    page.bytes_per_cell = 2;
-    page.bits_per_cell = 16;
-    page.font = 16;
-    page.cursor_column = 1;
-    page.cursor_row = 1;
-    page.cursor_first_line = 4;
-    page.cursor_last_line = 4;
-    page.cells = cells;
-    page.palette = palette;
-    shown_page.store(&page);
-    frame_counter.store(0);
+    show_frame_test_page(*this);
   }
 
   void put(int column, int row, uint8_t c, uint8_t a) {
@@ -89,20 +70,8 @@ class frame_builder_test : public ::testing::Test {
   // ones are released.
   void present() {
     std::lock_guard<std::mutex> hold(frame_slot_lock);
-    int newest = -1;
-    for (int i = 0; i < frame_slot_count; ++i) {
-      if (frame_slots[i].state == slot_ready &&
-          (newest < 0 || frame_slots[i].frame_number > frame_slots[newest].frame_number)) {
-        newest = i;
-      }
-    }
-    if (newest < 0) return;
-    for (frame_slot& s : frame_slots) {
-      if ((s.state == slot_ready || s.state == slot_shown) && s.frame_number < frame_slots[newest].frame_number) {
-        s.state = slot_free;
-      }
-    }
-    frame_slots[newest].state = slot_shown;
+    int32_t shown_before = -1;
+    choose_presented_slot(frame_slots, shown_before);
   }
 
   static uint32_t pixel(const frame_slot* s, int x, int y) { return s->pixels[y * s->width + x]; }
