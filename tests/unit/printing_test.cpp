@@ -24,14 +24,7 @@ class printing : public ::testing::Test {
 
   static text_page& page() { return *output_page.load(); }
 
-  // Printing only reads text and length, so a hand-made record will do.
-  static void print(const std::string& s, int newline) {
-    managed_string m{};
-    m.text = reinterpret_cast<uint8_t*>(const_cast<char*>(s.data()));
-    m.length = static_cast<int32_t>(s.size());
-    m.is_read_only = 1;
-    print_text(&m, newline);
-  }
+  static void print(const std::string& s, int newline) { print_literal(s, newline); }
 
   static void fit(int length) {
     std::string s(length, 'i');
