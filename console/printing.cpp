@@ -144,11 +144,8 @@ void next_print_zone() {
     p.pending_wrap = 0;
     return;
   }
-  static uint8_t blank_byte = ' ';
-  static managed_string blank = {&blank_byte, 1, 0, nullptr, 0, 0, 0, 0, 0, 1, nullptr};
-  managed_string* space = one_space_string ? one_space_string : &blank;
   for (;;) {
-    print_text(space, 0);
+    print_text(one_space_string, 0);
     int column = p.cursor_column;
     if (column == 1) return;
     if ((column - 1) % zone_width == 0 && column <= p.width - (zone_width - 1)) return;

@@ -1,7 +1,5 @@
 #include "host/program_end.h"
 
-#include <cstring>
-
 #include "console/key_events.h"
 #include "console/text_page.h"
 #include "platform/threads.h"
@@ -31,14 +29,11 @@ void end_program() {
   set_view_rows(last_row, last_row);
   print_text(empty_string, 1);   // blanks the one-row view
 
-  managed_string prompt{};
-  prompt.text = reinterpret_cast<uint8_t*>(const_cast<char*>(prompt_text));
-  prompt.length = int32_t(std::strlen(prompt_text));
-  prompt.is_read_only = 1;
-  print_text(&prompt, 0);
+  const uint32_t temp_base = temp_string_count();
+  print_text(string_from_c_text(prompt_text), 0);
+  release_temp_strings(temp_base, 0);
 
   // Keys typed before the prompt appeared must not answer it.
-  const uint32_t temp_base = temp_string_count();
   while (take_key(temp_base)) sleep_ms(0);
 
   auto_display.store(1);
