@@ -2,9 +2,8 @@
 
 #include "calc/calculator_variables.h"
 #include "calc/chained_start.h"
-#include "calc/solar_computation.h"
+#include "calc/entry_computation.h"
 #include "calc/statement.h"
-#include "calc/time_split.h"
 #include "console/line_input.h"
 #include "console/text_page.h"
 #include "host/program_end.h"
@@ -45,12 +44,11 @@ void print_result_item(float value) {
 }
 
 void print_result_line(calculator_variables& v) {
-  calculator_scalars& sc = *v.scalars;
-  print_result_item(static_cast<float>(static_cast<long double>(sc.altitude) * 180.0f / sc.pi_value));
+  print_result_item(altitude_in_degrees(v));
   if (pending_error.load() == 0) next_print_zone();
-  print_result_item(v.diffuse.data[element_offset(v.diffuse, sc.entry_index)]);
+  print_result_item(entry_value(v.diffuse, v));
   if (pending_error.load() == 0) next_print_zone();
-  print_result_item(v.direct_normal.data[element_offset(v.direct_normal, sc.entry_index)]);
+  print_result_item(entry_value(v.direct_normal, v));
   if (pending_error.load() == 0) print_text(empty_string, 1);
 }
 
@@ -98,9 +96,7 @@ void main_routine() {
     input_one(&v.total_irradiance.data[element_offset(v.total_irradiance, sc.entry_index)], single_element_type,
               temp_base, 14);
 
-    solar_date_terms(v);              // lines 15 to 38
-    split_time_text(v, temp_base);    // lines 40 to 44
-    solar_time_terms(v);              // lines 46 to 60
+    compute_entry(v, temp_base);  // lines 15 to 60
 
     print_result_line(v);
     release_temp_strings(temp_base, 0);

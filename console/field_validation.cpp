@@ -56,16 +56,30 @@ int compare_leading_digits(const char* digits, int count, const char* limit) {
 // arithmetic defined for any text.
 constexpr int64_t exponent_ceiling = 1000000000;
 
-}  // namespace
+// What the grammar and the range checks make of a field, before any
+// conversion: refused, a value already known (empty, "-", "0", &H and &O),
+// or a decimal text for "%f"; near the top of the range the conversion
+// itself decides whether the field fits.
+enum class field_shape { refused, known, decimal, decimal_at_limit };
 
-single_field_result validate_single_field(const uint8_t* text, int32_t length) {
-  if (length <= 0) return {true, 0.0f};
-  if (length > 255) return refused;   // longer than any input line
-  if (text[0] == '&') return validate_radix_constant(text, length);
+struct field_check {
+  field_shape shape;
+  float value;  // for known
+};
+
+constexpr field_check refused_field{field_shape::refused, 0.0f};
+
+field_check check_single_field(const uint8_t* text, int32_t length) {
+  if (length <= 0) return {field_shape::known, 0.0f};
+  if (length > 255) return refused_field;   // longer than any input line
+  if (text[0] == '&') {
+    const single_field_result r = validate_radix_constant(text, length);
+    return r.valid ? field_check{field_shape::known, r.value} : refused_field;
+  }
 
   int32_t p = 0;
   if (text[0] == '-') {
-    if (length == 1) return {true, 0.0f};
+    if (length == 1) return {field_shape::known, 0.0f};
     p = 1;
   }
 
@@ -81,8 +95,8 @@ single_field_result validate_single_field(const uint8_t* text, int32_t length) {
   int32_t point = -1;
 
   if (text[p] == '0') {
-    if (p + 1 == length) return {true, 0.0f};   // 0 and -0 need no conversion
-    if (text[p + 1] != '.') return refused;     // no leading zeros
+    if (p + 1 == length) return {field_shape::known, 0.0f};   // 0 and -0 need no conversion
+    if (text[p + 1] != '.') return refused_field;             // no leading zeros
     point = p + 1;
     i = point + 1;
     at = stage::fraction;
@@ -92,7 +106,7 @@ single_field_result validate_single_field(const uint8_t* text, int32_t length) {
     for (; i < length; ++i) {
       const uint8_t c = text[i];
       if (is_exponent_letter(c)) {
-        if (i == p) return refused;
+        if (i == p) return refused_field;
         at = stage::exponent;
         break;
       }
@@ -102,7 +116,7 @@ single_field_result validate_single_field(const uint8_t* text, int32_t length) {
         at = stage::fraction;
         break;
       }
-      if (!is_digit(c)) return refused;
+      if (!is_digit(c)) return refused_field;
       ++int_digits;
       digits[digit_count++] = char(c);
     }
@@ -114,11 +128,11 @@ single_field_result validate_single_field(const uint8_t* text, int32_t length) {
     for (; i < length; ++i) {
       const uint8_t c = text[i];
       if (is_exponent_letter(c)) {
-        if (digit_count == 0 || i == point + 1) return refused;
+        if (digit_count == 0 || i == point + 1) return refused_field;
         at = stage::exponent;
         break;
       }
-      if (!is_digit(c)) return refused;
+      if (!is_digit(c)) return refused_field;
       if (c != '0') in_lead_run = false;
       if (in_lead_run) ++lead_zeros;
       ++frac_digits;
@@ -128,15 +142,15 @@ single_field_result validate_single_field(const uint8_t* text, int32_t length) {
   }
 
   if (at == stage::exponent) {
-    if (text[i] == 'D' || text[i] == 'd') return refused;   // single takes E only
+    if (text[i] == 'D' || text[i] == 'd') return refused_field;   // single takes E only
     ++i;
     if (i < length && (text[i] == '-' || text[i] == '+')) {
       exponent_negative = text[i] == '-';
       ++i;
     }
-    if (i < length && text[i] == '0' && i + 1 < length) return refused;
+    if (i < length && text[i] == '0' && i + 1 < length) return refused_field;
     for (; i < length; ++i) {
-      if (!is_digit(text[i])) return refused;
+      if (!is_digit(text[i])) return refused_field;
       if (exponent < exponent_ceiling) exponent = exponent * 10 + (text[i] - '0');
     }
   }
@@ -146,29 +160,59 @@ single_field_result validate_single_field(const uint8_t* text, int32_t length) {
     lead_zeros = 0;
     frac_digits = 0;
   }
-  if (lead_zeros > 43) return refused;
+  if (lead_zeros > 43) return refused_field;
+  bool at_limit = false;
   if (int_digits > 0 || frac_digits > lead_zeros) {
     const int64_t m = (int_digits > 0 ? int_digits : -lead_zeros) + exponent;
-    if (m > 39) return refused;
-    if (m == 39 && compare_leading_digits(digits, digit_count, "3402823") > 0) return refused;
+    if (m > 39) return refused_field;
+    if (m == 39 && compare_leading_digits(digits, digit_count, "3402823") > 0) return refused_field;
     if (frac_digits > 0) {
-      if (int_digits > 0 && int_digits + frac_digits > 8) return refused;
-      if (int_digits == 0 && frac_digits - lead_zeros > 8) return refused;
+      if (int_digits > 0 && int_digits + frac_digits > 8) return refused_field;
+      if (int_digits == 0 && frac_digits - lead_zeros > 8) return refused_field;
     }
-    if (m < -44) return refused;
-    if (m == -44 && compare_leading_digits(digits, digit_count, "1401298") < 0) return refused;
+    if (m < -44) return refused_field;
+    if (m == -44 && compare_leading_digits(digits, digit_count, "1401298") < 0) return refused_field;
+    at_limit = m == 39;
   }
+  return {at_limit ? field_shape::decimal_at_limit : field_shape::decimal, 0.0f};
+}
 
-  // Straight into a float: a detour through double could round twice.
+// The C conversion "%f" of the whole field; 0 when it assigns nothing.
+// Straight into a float: a detour through double could round twice.
+float convert_decimal_field(const uint8_t* text, int32_t length) {
   char buffer[257];
   std::memcpy(buffer, text, size_t(length));
   buffer[length] = '\0';
   float value = 0.0f;
   if (std::sscanf(buffer, "%f", &value) != 1) value = 0.0f;
+  return value;
+}
+
+}  // namespace
+
+single_field_result validate_single_field(const uint8_t* text, int32_t length) {
+  const field_check c = check_single_field(text, length);
+  switch (c.shape) {
+    case field_shape::refused:
+      return refused;
+    case field_shape::known:
+      return {true, c.value};
+    case field_shape::decimal:
+    case field_shape::decimal_at_limit:
+      break;
+  }
+  const float value = convert_decimal_field(text, length);
   // Seven leading digits equal to the limit still let 3.4028236E38 and
   // above through, which would store infinity: refuse those as well.
   if (!std::isfinite(value)) return refused;
   return {true, value};
+}
+
+bool single_field_accepted(const uint8_t* text, int32_t length) {
+  const field_check c = check_single_field(text, length);
+  if (c.shape == field_shape::refused) return false;
+  if (c.shape == field_shape::decimal_at_limit) return std::isfinite(convert_decimal_field(text, length));
+  return true;
 }
 
 bool validate_field(uint32_t type, void* target, const uint8_t* text, int32_t length) {

@@ -27,6 +27,8 @@ struct single_field_result {
 // at most 8 digits once there is a fraction, and a magnitude inside the
 // finite single range down to its smallest subnormal.
 single_field_result validate_single_field(const uint8_t* text, int32_t length);
+// The same verdict without the value; converts only near the range's top.
+bool single_field_accepted(const uint8_t* text, int32_t length);
 
 // Validates field for a target of the given type code and stores its value
 // in the target (a float, or a managed_string for text). Kinds other than

@@ -16,7 +16,7 @@ namespace {
 
 // The line never grows past 255 bytes, so fixed buffers hold every text of
 // one statement and typing allocates nothing.
-constexpr int32_t line_limit = 255;
+constexpr int32_t line_limit = input_line_limit;
 
 struct line_text {
   uint8_t bytes[line_limit + 1];
@@ -28,12 +28,7 @@ struct line_input_state {
   bool whole_line;
   line_text accepted_text;
   line_text edit_text;
-  // field_texts: the line split at commas with the quotes removed; field k
-  // (1-based) is field_bytes[field_start[k] .. + field_length[k]].
-  uint8_t field_bytes[line_limit + 1];
-  int32_t field_start[line_input_max_targets + 1];
-  int32_t field_length[line_input_max_targets + 1];
-  int field_count;
+  line_fields fields;  // field_texts: the line split at commas, quotes removed
   int32_t input_snapshot;
   int32_t input_work_page;
   int16_t saved_column;
@@ -55,49 +50,13 @@ void print_bytes(const uint8_t* bytes, int32_t length, int newline) {
 // Splits accepted_text into field_texts. False when the line cannot be an
 // entry: more fields than variables, or a byte after a closing quote.
 bool parse_fields(line_input_state& s) {
-  int field = 1;
-  int32_t used = 0;
-  bool at_field_start = true;
-  bool in_quote = false;
-  bool quote_closed = false;
-  s.field_start[1] = 0;
-  s.field_length[1] = 0;
-  s.field_count = 1;
-  for (int32_t i = 0; i < s.accepted_text.length; ++i) {
-    const uint8_t b = s.accepted_text.bytes[i];
-    if (s.whole_line) {
-      s.field_bytes[used++] = b;
-      ++s.field_length[field];
-      continue;
-    }
-    if (b == ',' && !in_quote) {
-      ++field;
-      if (field > s.count) return false;
-      s.field_start[field] = used;
-      s.field_length[field] = 0;
-      s.field_count = field;
-      at_field_start = true;
-      quote_closed = false;
-      continue;
-    }
-    if (quote_closed) return false;
-    if (b == '"' && (at_field_start || in_quote)) {
-      quote_closed = in_quote;
-      in_quote = !in_quote;
-      at_field_start = false;
-      continue;
-    }
-    at_field_start = false;
-    s.field_bytes[used++] = b;
-    ++s.field_length[field];
-  }
-  return true;
+  return split_line_fields(s.accepted_text.bytes, s.accepted_text.length, s.count, s.whole_line, s.fields);
 }
 
 bool validate_last_field(line_input_state& s) {
-  const int k = s.field_count;
-  return validate_field(input_type_table[k], input_target_table[k],
-                        s.field_bytes + s.field_start[k], s.field_length[k]);
+  const int k = s.fields.count;
+  return validate_field(input_type_table[k], input_target_table[k], s.fields.bytes + s.fields.start[k],
+                        s.fields.length[k]);
 }
 
 // Takes back the last character. The screen is rebuilt on the work page
@@ -163,7 +122,7 @@ void free_working_pages(const line_input_state& s) {
 }
 
 void finish(line_input_state& s, int newline, int32_t remembered_auto_display) {
-  s.field_count = 0;
+  s.fields.count = 0;
   if (newline) print_text(empty_string, 1);
   set_cursor_visible(*output_page.load(), s.saved_visible);
   free_working_pages(s);

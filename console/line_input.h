@@ -6,9 +6,7 @@
 #include <cstdint>
 
 #include "console/field_validation.h"
-
-// Room for the caller's tables, indexed 1..count.
-constexpr int line_input_max_targets = 16;
+#include "console/line_fields.h"
 
 // Type code (see field_validation.h) and address of each variable to read:
 // a float for single precision, a managed_string for text. The caller fills

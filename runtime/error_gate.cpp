@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "platform/message_box.h"
 #include "platform/threads.h"
+#include "runtime/error_reports.h"
 #include "runtime/lifecycle_flags.h"
 
 namespace {
@@ -144,7 +144,7 @@ void raise_error(int32_t n) {
     // Shown even while another error is pending: nothing survives this.
     char caption[text_buffer_size];
     critical_error_caption(n, caption, sizeof caption);
-    message_box(critical_error_text(n), caption, box_buttons::ok, true);
+    present_critical_error(critical_error_text(n), caption, true);
     end_process(0);
   }
   if (pending_error.load() != 0) return;  // the first error of a statement wins
@@ -162,12 +162,12 @@ void report_error() {
   if (critical) {
     std::snprintf(text, sizeof text, "Line:%u\n%s", line, error_message_text(number));
     std::snprintf(caption, sizeof caption, "Critical Error #%u", number);
-    message_box(text, caption, box_buttons::ok, false);
+    present_critical_error(text, caption, false);
     end_process(0);
   }
   std::snprintf(text, sizeof text, "Line:%u\n%s\nContinue?", line, error_message_text(number));
   std::snprintf(caption, sizeof caption, "Unhandled Error #%u", number);
-  if (message_box(text, caption, box_buttons::yes_no, true) == box_answer::no) {
+  if (!present_error_report(number, line, text, caption)) {
     end_requested.store(1);
     park_main_routine();
   }
@@ -197,7 +197,7 @@ void park_main_routine() {
 
 void dispatch_events() {}
 
-void show_alert(const char* text) { message_box(text, "Alert", box_buttons::ok, false); }
+void show_alert(const char* text) { present_alert(text); }
 
 void show_alert(int32_t number) {
   char text[16];

@@ -1,7 +1,8 @@
 #pragma once
 // Process set-up shared by the fuzz targets: a message box would block the
 // run, so every box answers at once, and the string storage is made ready.
-// Header only: the targets link nothing but runtime and platform.
+// Header only: the targets link nothing but runtime, its message boxes and
+// platform.
 #include "platform/message_box.h"
 #include "runtime/managed_string.h"
 

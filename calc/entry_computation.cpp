@@ -1,0 +1,19 @@
+#include "calc/entry_computation.h"
+
+#include "calc/solar_computation.h"
+#include "calc/time_split.h"
+
+void compute_entry(calculator_variables& v, uint32_t temp_base) {
+  solar_date_terms(v);            // lines 15 to 38
+  split_time_text(v, temp_base);  // lines 40 to 44
+  solar_time_terms(v);            // lines 46 to 60
+}
+
+float altitude_in_degrees(const calculator_variables& v) {
+  const calculator_scalars& sc = *v.scalars;
+  return static_cast<float>(static_cast<long double>(sc.altitude) * 180.0f / sc.pi_value);
+}
+
+float entry_value(const single_array& a, const calculator_variables& v) {
+  return a.data[element_offset(a, v.scalars->entry_index)];
+}

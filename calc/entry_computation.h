@@ -1,0 +1,17 @@
+#pragma once
+// One entry's computation, shared by the calculator's dialogue and the batch
+// program: lines 15 to 60 of a pass, and the values of the result line read
+// as its print statement reads them.
+#include <cstdint>
+
+#include "calc/calculator_variables.h"
+
+// Lines 15 to 60: date terms, the split of the typed time, time terms and
+// the irradiance split. Reads month, day, time_text[e] and
+// total_irradiance[e]; temp_base is the main routine's temporary-string base.
+void compute_entry(calculator_variables& v, uint32_t temp_base);
+
+// The first value of the result line: the altitude in degrees.
+float altitude_in_degrees(const calculator_variables& v);
+// Element entry_index of an array, read with its subscript check.
+float entry_value(const single_array& a, const calculator_variables& v);
