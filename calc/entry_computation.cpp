@@ -1,7 +1,18 @@
 #include "calc/entry_computation.h"
 
 #include "calc/solar_computation.h"
+#include "calc/statement.h"
 #include "calc/time_split.h"
+
+void assign_pi_value(calculator_variables& v) {
+  v.scalars->pi_value = 3.141592f;
+  gate_check(2);
+}
+
+void select_first_entry(calculator_variables& v) {
+  v.scalars->entry_index = 1;
+  gate_check(11);
+}
 
 void compute_entry(calculator_variables& v, uint32_t temp_base) {
   solar_date_terms(v);            // lines 15 to 38

@@ -6,6 +6,11 @@
 
 #include "calc/calculator_variables.h"
 
+// Line 2: pi_value, set once before the dialogue starts.
+void assign_pi_value(calculator_variables& v);
+// Line 11: the dialogue always works on entry 1.
+void select_first_entry(calculator_variables& v);
+
 // Lines 15 to 60: date terms, the split of the typed time, time terms and
 // the irradiance split. Reads month, day, time_text[e] and
 // total_irradiance[e]; temp_base is the main routine's temporary-string base.

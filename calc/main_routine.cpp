@@ -67,8 +67,7 @@ void main_routine() {
   chained_start_check();
 
   gate_check(1);
-  sc.pi_value = 3.141592f;
-  gate_check(2);
+  assign_pi_value(v);
 
   print_prompt("Month =", 7);
   input_one(&sc.month, single_scalar_type, temp_base, 5);
@@ -77,8 +76,7 @@ void main_routine() {
 
   for (;;) {
     gate_check(10);
-    sc.entry_index = 1;
-    gate_check(11);
+    select_first_entry(v);
 
     print_prompt("Time = (as **:**, 0 to exit)", 28);
     input_one(v.time_text.data[element_offset(v.time_text, sc.entry_index)], string_type, temp_base, 12);

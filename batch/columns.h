@@ -1,0 +1,39 @@
+#pragma once
+// Which fields of a row name the reading: month, day, time and total, or
+// timestamp and total, found in the header by name (case-insensitive,
+// surrounding blanks ignored).
+#include <string>
+#include <vector>
+
+#include "batch/csv_scan.h"
+
+enum class reading_layout { month_day_time, timestamp };
+
+// The names to look for; the options rename them.
+struct column_names {
+  std::string month = "month";
+  std::string day = "day";
+  std::string time = "time";
+  std::string total = "total";
+  std::string timestamp = "timestamp";
+  bool layout_forced = false;       // a rename option picked the layout
+  reading_layout forced_layout = reading_layout::month_day_time;
+};
+
+struct column_plan {
+  reading_layout layout = reading_layout::month_day_time;
+  // Field indices (0-based) of the reading; -1 where the layout has none.
+  int month = -1, day = -1, time = -1, total = -1, timestamp = -1;
+  // The header's own spelling of each, for the error cells.
+  std::string month_name, day_name, time_name, total_name, timestamp_name;
+  size_t header_fields = 0;
+  int last_needed = -1;  // the highest index the layout reads
+};
+
+// Finds the reading's columns in the header. False with a message naming
+// the columns it found when the needed ones are not all there.
+bool plan_columns(const std::vector<std::string>& header, const column_names& names, column_plan& plan,
+                  std::string& message);
+
+// The fields of a header record as text.
+std::vector<std::string> header_texts(const std::vector<csv_field>& fields);

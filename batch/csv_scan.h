@@ -1,0 +1,52 @@
+#pragma once
+// CSV as RFC 4180 writes it, read leniently: fields separated by commas, a
+// field that starts with a double quote runs to the closing quote (commas
+// and line breaks inside are data, a doubled quote is one quote), records
+// end with LF or CRLF. A quote inside an unquoted field is data; bytes after
+// a closing quote are kept as data, as common readers do.
+//
+// Reading is split in two so that a stream can be cut into chunks of whole
+// records cheaply (csv_boundary_scanner, one pass, no copying) and each
+// chunk split into fields elsewhere (split_csv_record).
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Follows the quoting state across buffers of any size. After a closing
+// quote the field reads like an unquoted one, up to the comma.
+enum class csv_state : uint8_t { field_start, unquoted, quoted, quote_closed };
+
+struct csv_boundary_scanner {
+  csv_state state = csv_state::field_start;
+  bool inside_quotes() const { return state == csv_state::quoted; }
+};
+
+// Scans data[0..n) from where the scanner stands, up to and including the
+// first LF that ends a record (outside quotes). True when one did; consumed
+// is then the offset just past it, otherwise n. Records longer than any
+// buffer are fine: call again with the rest.
+bool find_record_end(csv_boundary_scanner& s, const uint8_t* data, size_t n, size_t& consumed);
+
+// One field of a record: its value with the quoting taken off. Unquoted
+// values point into the record; quoted ones into the caller's scratch.
+struct csv_field {
+  const uint8_t* data;
+  uint32_t length;
+};
+
+// The bytes of one record without its line end (LF, or CRLF).
+struct csv_record_bytes {
+  const uint8_t* data;
+  size_t length;
+};
+
+// Strips the record's line end: a final LF and the CR before it.
+csv_record_bytes record_without_line_end(const uint8_t* data, size_t length);
+
+// True for a record that holds nothing but blanks and tabs: a blank line.
+bool is_blank_record(csv_record_bytes r);
+
+// Splits one whole record (as found by find_record_end, line end stripped)
+// into fields. scratch must stay alive and unchanged while the fields are
+// used; it is cleared first. A record always has at least one field.
+void split_csv_record(csv_record_bytes r, std::vector<csv_field>& fields, std::vector<uint8_t>& scratch);

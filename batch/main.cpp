@@ -1,0 +1,102 @@
+// irradiance-split: the calculator over whole CSV files.
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include "batch/columns.h"
+#include "batch/input_set.h"
+#include "batch/options.h"
+#include "batch/output_file.h"
+#include "batch/progress.h"
+#include "batch/row_errors.h"
+#include "batch/row_pipeline.h"
+
+namespace {
+
+constexpr int status_all_computed = 0;
+constexpr int status_rows_flagged = 1;
+constexpr int status_failure = 2;
+
+void fail(const std::string& message) { std::fprintf(stderr, "irradiance-split: %s\n", message.c_str()); }
+
+// Ctrl+C and the like: the half-written output goes, then the usual death.
+void on_interrupt(int sig) {
+  remove_unfinished_output();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+// Many rows per chunk pay for a worker; a small input is done sooner here.
+int worker_count(const batch_options& options, const input_set& inputs) {
+  if (options.jobs > 0) return options.jobs;
+  const long cpus = sysconf(_SC_NPROCESSORS_ONLN);
+  if (cpus <= 1) return 1;
+  if (inputs.total_bytes != 0 && inputs.total_bytes < 4 * rows_chunk_bytes) return 1;
+  return static_cast<int>(cpus);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  batch_options options;
+  switch (parse_batch_options(argc, argv, options)) {
+    case options_outcome::done: return status_all_computed;
+    case options_outcome::usage_error: return status_failure;
+    case options_outcome::run: break;
+  }
+
+  input_set inputs;
+  inputs.names = options.files;
+  std::string message;
+  if (!check_inputs(inputs, message)) {
+    fail(message);
+    return status_failure;
+  }
+  std::vector<csv_field> header_fields;
+  std::vector<uint8_t> scratch;
+  split_csv_record({inputs.header.data(), inputs.header.size()}, header_fields, scratch);
+  column_plan plan;
+  if (!plan_columns(header_texts(header_fields), options.names, plan, message)) {
+    fail(inputs.names[0] + ": " + message);
+    return status_failure;
+  }
+
+  output_sink sink;
+  if (!open_output(options.output, sink, message)) {
+    fail(message);
+    return status_failure;
+  }
+  set_critical_error_cleanup(remove_unfinished_output);
+  signal(SIGINT, on_interrupt);
+  signal(SIGTERM, on_interrupt);
+  signal(SIGHUP, on_interrupt);
+
+  const std::string head = std::string(inputs.header.begin(), inputs.header.end()) +
+                           added_header_cells(options.rows) + "\n";
+  progress_meter progress;
+  start_progress(progress, inputs.total_bytes, options.quiet);
+  row_totals totals;
+  const row_job job{&plan, &options.rows, &inputs, &sink, &progress};
+  const int workers = worker_count(options, inputs);
+  bool ok = write_output(sink, head.data(), head.size(), message);
+  if (ok && workers > 1) {
+    // A worker that is gone must show up as an error, not end this process.
+    signal(SIGPIPE, SIG_IGN);
+    ok = run_rows_in_workers(job, workers, totals, message);
+    signal(SIGPIPE, SIG_DFL);
+  } else if (ok) {
+    ok = run_rows_here(job, totals, message);
+  }
+  end_progress(progress);
+  if (ok) ok = finish_output(sink, message);
+  if (!ok) {
+    abandon_output(sink);
+    fail(message);
+    return status_failure;
+  }
+  if (!options.quiet)
+    std::fprintf(stderr, "irradiance-split: %llu row%s, %llu flagged\n", static_cast<unsigned long long>(totals.rows),
+                 totals.rows == 1 ? "" : "s", static_cast<unsigned long long>(totals.flagged));
+  return totals.flagged == 0 ? status_all_computed : status_rows_flagged;
+}

@@ -1,0 +1,210 @@
+#include "batch/reading_row.h"
+
+#include <cstring>
+#include <vector>
+
+#include "batch/row_errors.h"
+#include "batch/timestamp.h"
+#include "calc/calculator_variables.h"
+#include "calc/entry_computation.h"
+#include "console/field_validation.h"
+#include "console/typed_entry.h"
+#include "platform/fp_control.h"
+#include "runtime/error_gate.h"
+#include "runtime/lifecycle_flags.h"
+#include "runtime/managed_string.h"
+#include "runtime/number_text.h"
+#include "runtime/numeric.h"
+
+namespace {
+
+// The process's computing state: the calculator's variables and the
+// scratch of the row being read.
+struct reading_state {
+  bool started = false;
+  calculator_variables v{};
+  uint32_t temp_base = 0;
+  std::vector<csv_field> fields;
+  std::vector<uint8_t> scratch;
+  std::string problem;  // what keeps the row from being computed
+};
+
+reading_state state;
+
+csv_field trimmed(csv_field f) {
+  while (f.length > 0 && (f.data[0] == ' ' || f.data[0] == '\t')) {
+    ++f.data;
+    --f.length;
+  }
+  while (f.length > 0 && (f.data[f.length - 1] == ' ' || f.data[f.length - 1] == '\t')) --f.length;
+  return f;
+}
+
+// Error cells quote the offending text; a long one is cut.
+void note_unreadable(const std::string& column, csv_field f) {
+  constexpr uint32_t shown = 60;
+  state.problem = "unreadable " + column + ": \"";
+  state.problem.append(reinterpret_cast<const char*>(f.data), f.length < shown ? f.length : shown);
+  if (f.length > shown) state.problem += "...";
+  state.problem += '"';
+}
+
+// The field of a needed column, trimmed; false (with the problem noted)
+// when the row is too short or the field is empty.
+bool needed_field(int index, const std::string& column, csv_field& out) {
+  if (index >= static_cast<int>(state.fields.size())) {
+    state.problem = "missing " + column + " (the row has " + std::to_string(state.fields.size()) + " field" +
+                    (state.fields.size() == 1 ? "" : "s") + ")";
+    return false;
+  }
+  out = trimmed(state.fields[static_cast<size_t>(index)]);
+  if (out.length == 0) {
+    state.problem = "empty " + column;
+    return false;
+  }
+  return true;
+}
+
+// Stores one typed entry in target, as the input line of the dialogue
+// would; false (with the problem noted) when the line would refuse it.
+bool take_entry(uint32_t type, void* target, csv_field f, const std::string& column) {
+  if (take_typed_entry(type, target, f.data, static_cast<int32_t>(f.length))) return true;
+  note_unreadable(column, f);
+  return false;
+}
+
+managed_string* time_target() {
+  calculator_variables& v = state.v;
+  return v.time_text.data[element_offset(v.time_text, v.scalars->entry_index)];
+}
+
+float* total_target() {
+  calculator_variables& v = state.v;
+  return &v.total_irradiance.data[element_offset(v.total_irradiance, v.scalars->entry_index)];
+}
+
+// Reads the row's entries into the calculator's variables, in the order of
+// the dialogue: month, day, time, total.
+bool take_row_entries(const column_plan& plan) {
+  calculator_scalars& sc = *state.v.scalars;
+  csv_field total{};
+  if (plan.layout == reading_layout::month_day_time) {
+    csv_field month{}, day{}, time{};
+    if (!needed_field(plan.month, plan.month_name, month) || !needed_field(plan.day, plan.day_name, day) ||
+        !needed_field(plan.time, plan.time_name, time) || !needed_field(plan.total, plan.total_name, total))
+      return false;
+    if (!take_entry(input_type_single, &sc.month, month, plan.month_name) ||
+        !take_entry(input_type_single, &sc.day, day, plan.day_name))
+      return false;
+    select_first_entry(state.v);
+    if (!take_entry(input_type_text, time_target(), time, plan.time_name)) return false;
+  } else {
+    csv_field stamp{};
+    if (!needed_field(plan.timestamp, plan.timestamp_name, stamp) || !needed_field(plan.total, plan.total_name, total))
+      return false;
+    site_clock_reading reading{};
+    if (!read_site_timestamp(stamp.data, stamp.length, reading)) {
+      note_unreadable(plan.timestamp_name, stamp);
+      return false;
+    }
+    // Whole numbers: what the input line stores for the typed digits.
+    sc.month = static_cast<float>(reading.month);
+    sc.day = static_cast<float>(reading.day);
+    select_first_entry(state.v);
+    const csv_field time{reinterpret_cast<const uint8_t*>(reading.time_text), 5};
+    if (!take_entry(input_type_text, time_target(), time, plan.timestamp_name)) return false;
+  }
+  return take_entry(input_type_single_element, total_target(), total, plan.total_name);
+}
+
+// The calculator's text of a value, without the blank before a positive one.
+void append_value(float value, std::string& out) {
+  managed_string* text = format_single(value);
+  const uint8_t* p = text->text;
+  int32_t n = text->length;
+  if (n > 0 && p[0] == ' ') {
+    ++p;
+    --n;
+  }
+  out.append(reinterpret_cast<const char*>(p), static_cast<size_t>(n));
+  release_temp_strings(state.temp_base, 0);
+}
+
+void append_cell_text(const std::string& text, std::string& out) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) {
+    out += text;
+    return;
+  }
+  out += '"';
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+std::string error_cell(row_error e) {
+  return "error " + std::to_string(e.number) + " at line " + std::to_string(e.line) + ": " +
+         error_message_text(e.number);
+}
+
+}  // namespace
+
+std::string added_header_cells(const row_options& options) {
+  std::string cells = ",altitude_deg,diffuse_w_m2,direct_normal_w_m2,error";
+  if (options.min_altitude_given) cells += ",note";
+  return cells;
+}
+
+void start_reading_runtime() {
+  if (state.started) return;
+  state.started = true;
+  set_extended_precision();
+  install_fpe_handler();
+  static_pool_init();
+  string_storage_init();
+  state.temp_base = temp_string_count();
+  state.v = create_calculator_variables();
+  assign_pi_value(state.v);
+}
+
+bool append_reading_row(const column_plan& plan, const row_options& options, csv_record_bytes record,
+                        std::string& out) {
+  split_csv_record(record, state.fields, state.scratch);
+  out.append(reinterpret_cast<const char*>(record.data), record.length);
+  for (size_t k = state.fields.size(); k < plan.header_fields; ++k) out += ',';
+
+  state.problem.clear();
+  clear_row_error();
+  bool computed = false;
+  if (state.fields.size() > plan.header_fields) {
+    state.problem = "the row has " + std::to_string(state.fields.size()) + " fields, the header " +
+                    std::to_string(plan.header_fields);
+  } else if (take_row_entries(plan)) {
+    compute_entry(state.v, state.temp_base);
+    computed = current_row_error().number == 0;
+    if (!computed) state.problem = error_cell(current_row_error());
+  }
+  release_temp_strings(state.temp_base, 0);
+
+  if (!computed) {
+    out += ",,,,";
+    append_cell_text(state.problem, out);
+    if (options.min_altitude_given) out += ',';
+    out += '\n';
+    return true;
+  }
+
+  const float altitude = altitude_in_degrees(state.v);
+  const bool below = options.min_altitude_given && static_cast<double>(altitude) < options.min_altitude;
+  out += ',';
+  append_value(altitude, out);
+  out += ',';
+  if (!below) append_value(entry_value(state.v.diffuse, state.v), out);
+  out += ',';
+  if (!below) append_value(entry_value(state.v.direct_normal, state.v), out);
+  out += ',';
+  if (options.min_altitude_given) out += below ? ",below --min-altitude" : ",";
+  out += '\n';
+  return false;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// One CSV row through the calculator's own statements: its fields are taken
+// as the calculator's input line takes a typed entry, the entry is computed
+// by the same statements with the same gate checks, and the three values
+// come out in the calculator's number form without its leading blank.
+#include <string>
+
+#include "batch/columns.h"
+#include "batch/csv_scan.h"
+
+struct row_options {
+  bool min_altitude_given = false;
+  double min_altitude = 0;  // degrees
+};
+
+// The cells added to every row, after the input fields.
+std::string added_header_cells(const row_options& options);
+
+// Makes this process ready to compute rows: the floating-point precision,
+// the SIGFPE handler, the static pool, the string storage and the
+// calculator's variables with pi_value set. Once per process.
+void start_reading_runtime();
+
+// Appends the output row of one record (line end stripped, not blank): its
+// fields as they were, padded with empty fields to the header's width, then
+// altitude, diffuse, direct normal, error (and the note) and a line feed.
+// Returns true when the row is flagged.
+bool append_reading_row(const column_plan& plan, const row_options& options, csv_record_bytes record,
+                        std::string& out);

@@ -1,0 +1,38 @@
+#pragma once
+// Runs every row of the inputs through the calculator's statements and
+// writes the output rows in input order: in this process, or spread over
+// worker processes (the runtime's statement state is process-wide, so a
+// process is the unit of parallel work) and gathered back in order.
+#include <cstdint>
+#include <string>
+
+#include "batch/columns.h"
+#include "batch/input_set.h"
+#include "batch/output_file.h"
+#include "batch/progress.h"
+#include "batch/reading_row.h"
+
+struct row_totals {
+  uint64_t rows = 0;
+  uint64_t flagged = 0;
+};
+
+struct row_job {
+  const column_plan* plan;
+  const row_options* options;
+  input_set* inputs;
+  output_sink* sink;
+  progress_meter* progress;
+};
+
+// Appends the output rows of a chunk of whole records (blank lines skipped).
+void append_chunk_rows(const column_plan& plan, const row_options& options, const uint8_t* data, size_t length,
+                       std::string& out, row_totals& totals);
+
+// False with a message when reading or writing fails or a worker is lost;
+// the rows written so far stay written.
+bool run_rows_here(const row_job& job, row_totals& totals, std::string& message);
+bool run_rows_in_workers(const row_job& job, int workers, row_totals& totals, std::string& message);
+
+// Bytes of input handed to one worker at a time.
+constexpr size_t rows_chunk_bytes = size_t{256} << 10;
