@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 #include <GL/glx.h>
+#include <X11/Xutil.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -36,6 +37,19 @@ namespace {
 const uint64_t process_start_ms = monotonic_ms();
 int32_t environment_count = 0;
 const char* program_name = "irradiance-calc";
+
+// The window library sets no WM_CLASS, and desktops match a window to its
+// launcher (StartupWMClass in the desktop entry) and its icon by that class.
+void set_window_class() {
+  Display* d = glXGetCurrentDisplay();
+  const GLXDrawable w = glXGetCurrentDrawable();
+  if (!d || !w) return;
+  char name[] = "irradiance-calc";
+  char window_class[] = "Irradiance-calc";
+  XClassHint hint{name, window_class};
+  XSetClassHint(d, static_cast<Window>(w), &hint);
+  XFlush(d);
+}
 }  // namespace
 
 // ---- clock -----------------------------------------------------------------
@@ -272,6 +286,7 @@ void run_program(int argc, char** argv, void (*main_routine_thread)()) {
   // the close only asks for the orderly exit.
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
   glutCreateWindow("Untitled");
+  set_window_class();
   start_x_key_hook(static_cast<unsigned long>(glXGetCurrentDrawable()));
 
   const GLenum glew = glewInit();
