@@ -13,6 +13,11 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" || return 1
 }
 
-build_packages=(g++ cmake make libgtest-dev libbenchmark-dev freeglut3-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev)
+build_packages=(g++ cmake make libgtest-dev libbenchmark-dev freeglut3-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev librsvg2-bin)
 window_test_packages=(xvfb xdotool x11-apps x11-utils xauth)
 fuzz_packages=(clang libclang-rt-14-dev)
+# cpack -G DEB: dpkg-shlibdeps (from dpkg-dev) computes Depends; CPack picks
+# the programs it scans with file.
+package_packages=(dpkg-dev file)
+# The checks of the installed files and the package (tools/check_packaging.sh).
+packaging_check_packages=(lintian desktop-file-utils appstream mandoc)
