@@ -17,19 +17,35 @@ bool find_record_end(csv_boundary_scanner& s, const uint8_t* data, size_t n, siz
       state = csv_state::quote_closed;
       continue;
     }
-    const uint8_t b = data[i++];
-    if (b == '\n') {
-      s.state = csv_state::field_start;
-      consumed = i;
-      return true;
+    if (state == csv_state::quote_closed) {
+      const uint8_t b = data[i++];
+      if (b == '\n') {
+        s.state = csv_state::field_start;
+        consumed = i;
+        return true;
+      }
+      state = b == '"' ? csv_state::quoted : b == ',' ? csv_state::field_start : csv_state::unquoted;
+      continue;
     }
-    if (b == ',') {
-      state = csv_state::field_start;
-    } else if (b == '"' && (state == csv_state::field_start || state == csv_state::quote_closed)) {
-      state = csv_state::quoted;  // an opening quote, or the second of a doubled one
-    } else {
-      state = csv_state::unquoted;
+    // Outside quotes only a line feed or a quote matters; whether a quote
+    // opens a field depends on the byte before it.
+    const uint8_t* from = data + i;
+    const auto* lf = static_cast<const uint8_t*>(std::memchr(from, '\n', n - i));
+    const uint8_t* stop = lf ? lf : data + n;
+    const auto* quote = static_cast<const uint8_t*>(std::memchr(from, '"', static_cast<size_t>(stop - from)));
+    if (quote == nullptr) {
+      if (lf) {
+        s.state = csv_state::field_start;
+        consumed = static_cast<size_t>(lf - data) + 1;
+        return true;
+      }
+      if (stop > from) state = stop[-1] == ',' ? csv_state::field_start : csv_state::unquoted;
+      i = n;
+      break;
     }
+    const bool opens = quote == from ? state == csv_state::field_start : quote[-1] == ',';
+    state = opens ? csv_state::quoted : csv_state::unquoted;
+    i = static_cast<size_t>(quote - data) + 1;
   }
   s.state = state;
   consumed = n;

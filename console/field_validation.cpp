@@ -1,5 +1,6 @@
 #include "console/field_validation.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -179,11 +180,18 @@ field_check check_single_field(const uint8_t* text, int32_t length) {
 
 // The C conversion "%f" of the whole field; 0 when it assigns nothing.
 // Straight into a float: a detour through double could round twice.
+// std::from_chars rounds correctly, as "%f" does, and is much cheaper; it
+// decides alone only when it takes the whole text without complaint, and
+// anything else ("1E", a value beyond the range, ".") is read by "%f".
 float convert_decimal_field(const uint8_t* text, int32_t length) {
+  const char* first = reinterpret_cast<const char*>(text);
+  float value = 0.0f;
+  const std::from_chars_result quick = std::from_chars(first, first + length, value);
+  if (quick.ec == std::errc() && quick.ptr == first + length) return value;
   char buffer[257];
   std::memcpy(buffer, text, size_t(length));
   buffer[length] = '\0';
-  float value = 0.0f;
+  value = 0.0f;
   if (std::sscanf(buffer, "%f", &value) != 1) value = 0.0f;
   return value;
 }

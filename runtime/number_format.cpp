@@ -4,8 +4,16 @@
 //
 // Infinities and NaN have no digits to count: they are shown as the sign
 // position followed by INF (" INF", "-INF"), and every NaN as " NAN".
+//
+// The seven-digit rounding is what "% .6E" gives: the exact value of the
+// single rounded half to even. It is worked out here in integers, since a
+// file of readings prints three numbers a row and the formatted print costs
+// many times more. The plain form is made from those same digits: its
+// places end at the last significant digit, so rounding the value again to
+// that many places could not give other digits.
+#include <array>
+#include <bit>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "runtime/number_text.h"
@@ -15,11 +23,100 @@ namespace {
 // Shared scratch, overwritten by every call (main routine's thread only).
 struct format_scratch {
   char intermediate[32];  // " d.ddddddE+eee", always 14 characters
-  char fixed_format[6];   // "% .Nf"
 };
 format_scratch scratch;
 
 constexpr uint32_t result_capacity = 16;
+
+using u128 = unsigned __int128;
+
+// 10^n for n = 0..52 in three 64-bit limbs, least significant first: the
+// smallest single (about 1.4E-45) needs 10^51 to bring seven digits above
+// the point.
+constexpr int largest_power = 52;
+constexpr std::array<std::array<uint64_t, 3>, largest_power + 1> powers_of_ten = [] {
+  std::array<std::array<uint64_t, 3>, largest_power + 1> t{};
+  t[0] = {1, 0, 0};
+  for (int n = 1; n <= largest_power; ++n) {
+    u128 carry = 0;
+    for (int i = 0; i < 3; ++i) {
+      const u128 x = static_cast<u128>(t[n - 1][i]) * 10 + carry;
+      t[n][i] = static_cast<uint64_t>(x);
+      carry = x >> 64;
+    }
+  }
+  return t;
+}();
+
+u128 power_of_ten_128(int n) {  // n <= 38
+  const std::array<uint64_t, 3>& p = powers_of_ten[static_cast<size_t>(n)];
+  return static_cast<u128>(p[1]) << 64 | p[0];
+}
+
+// floor(m * 2^k / 10^p) and where the rest lies against one half: -1 below,
+// 0 exactly half, 1 above. m < 2^24; the callers keep the quotient below
+// 10^8.
+struct scaled {
+  uint64_t quotient;
+  int rest;
+};
+
+scaled scale(uint32_t m, int k, int p) {
+  if (p >= 0) {
+    // A value of 10^6 or more: whole numbers from k >= -4 on.
+    const u128 num = k >= 0 ? static_cast<u128>(m) << k : static_cast<u128>(m);
+    const u128 den = k >= 0 ? power_of_ten_128(p) : power_of_ten_128(p) << -k;
+    const u128 q = num / den;
+    const u128 r2 = (num - q * den) * 2;
+    return {static_cast<uint64_t>(q), r2 < den ? -1 : r2 == den ? 0 : 1};
+  }
+  if (k >= 0) return {(static_cast<uint64_t>(m) << k) * static_cast<uint64_t>(power_of_ten_128(-p)), -1};
+  // m * 10^-p in four limbs, then shifted right by -k.
+  const std::array<uint64_t, 3>& pw = powers_of_ten[static_cast<size_t>(-p)];
+  uint64_t w[5] = {};
+  u128 carry = 0;
+  for (int i = 0; i < 3; ++i) {
+    const u128 x = static_cast<u128>(pw[static_cast<size_t>(i)]) * m + carry;
+    w[i] = static_cast<uint64_t>(x);
+    carry = x >> 64;
+  }
+  w[3] = static_cast<uint64_t>(carry);
+  const int s = -k;
+  const int limb = s / 64, off = s % 64;
+  const uint64_t q = off == 0 ? w[limb] : (w[limb] >> off) | (w[limb + 1] << (64 - off));
+  const int h = s - 1;  // the half's bit
+  const bool half_bit = (w[h / 64] >> (h % 64)) & 1;
+  bool below = (w[h / 64] & ((uint64_t{1} << (h % 64)) - 1)) != 0;
+  for (int i = 0; i < h / 64; ++i) below = below || w[i] != 0;
+  return {q, !half_bit ? -1 : below ? 1 : 0};
+}
+
+// The seven significant digits (1000000 to 9999999) of a finite non-zero
+// single's magnitude, rounded half to even, and the decimal exponent of the
+// first digit.
+void seven_digits(float value, uint32_t& digits, int& exponent) {
+  const uint32_t bits = std::bit_cast<uint32_t>(value) & 0x7FFFFFFFu;
+  const int biased = static_cast<int>(bits >> 23);
+  const uint32_t m = biased == 0 ? bits : (bits & 0x7FFFFFu) | 0x800000u;
+  const int k = (biased == 0 ? 1 : biased) - 150;
+  // floor(log2) of the value, then floor(log10) or one less.
+  const int log2 = 31 - std::countl_zero(m) + k;
+  int e = (log2 * 78913) >> 18;
+  scaled s = scale(m, k, e - 6);
+  if (s.quotient >= 10000000) {
+    ++e;
+    s = scale(m, k, e - 6);
+  }
+  uint64_t q = s.quotient;
+  if (s.rest > 0 || (s.rest == 0 && (q & 1) != 0)) ++q;
+  if (q == 10000000) {
+    q = 1000000;
+    ++e;
+  }
+  digits = static_cast<uint32_t>(q);
+  exponent = e;
+}
+
 
 void set_text(managed_string* r, const char* text, int32_t length) {
   std::memcpy(r->text, text, static_cast<size_t>(length));
@@ -38,15 +135,33 @@ managed_string* format_single(float value) {
     set_text(r, value < 0 ? "-INF" : " INF", 4);
     return r;
   }
-  const double wide = value;  // exact: all rounding below is of the single's value
+  if (value == 0.0f) {  // zero of either sign: no digits to count
+    set_text(r, " 0", 2);
+    return r;
+  }
   char* t = scratch.intermediate;
-  const int written = std::snprintf(t, sizeof scratch.intermediate, "% .6E", wide);
-  if (written == 13) {
-    // Two exponent digits: widen to three so the positions below are fixed.
+  {
+    // Laid out as "% .6E" would write it, the exponent always three wide:
+    // " d.ddddddE+eee".
+    uint32_t digits = 0;
+    int e = 0;
+    seven_digits(value, digits, e);
+    t[0] = std::signbit(value) ? '-' : ' ';
+    for (int p = 8; p >= 1; --p) {
+      if (p == 2) {
+        t[p] = '.';
+        continue;
+      }
+      t[p] = static_cast<char>('0' + digits % 10);
+      digits /= 10;
+    }
+    t[9] = 'E';
+    t[10] = e < 0 ? '-' : '+';
+    const int magnitude = e < 0 ? -e : e;
+    t[11] = static_cast<char>('0' + magnitude / 100);
+    t[12] = static_cast<char>('0' + magnitude / 10 % 10);
+    t[13] = static_cast<char>('0' + magnitude % 10);
     t[14] = '\0';
-    t[13] = t[12];
-    t[12] = t[11];
-    t[11] = '0';
   }
 
   // Significant digits without trailing zeros, scanning from the last.
@@ -56,32 +171,26 @@ managed_string* format_single(float value) {
     if (t[p] != '0') break;
     --count;
   }
-  if (count == 0) {  // zero of either sign
-    set_text(r, " 0", 2);
-    return r;
-  }
-
   int e = (t[11] - '0') * 100 + (t[12] - '0') * 10 + (t[13] - '0');
   if (t[10] == '-') e = -e;
 
   char* out = reinterpret_cast<char*>(r->text);
   if (e <= 6 && e - count >= -8) {
-    int places = count - e - 1;
-    if (places < 0) places = 0;
-    char* f = scratch.fixed_format;
-    f[0] = '%';
-    f[1] = ' ';
-    f[2] = '.';
-    f[3] = static_cast<char>('0' + places);
-    f[4] = 'f';
-    f[5] = '\0';
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    int length = std::snprintf(out, result_capacity, f, wide);
-#pragma GCC diagnostic pop
-    if (out[1] == '0') {  // below 1: no zero before the point
-      std::memmove(out + 1, out + 2, static_cast<size_t>(length - 2));
-      --length;
+    // Plain: the digits around the point, no zero before a point that
+    // comes first.
+    const char significant[7] = {t[1], t[3], t[4], t[5], t[6], t[7], t[8]};
+    int length = 0;
+    out[length++] = t[0];
+    if (e < 0) {
+      out[length++] = '.';
+      for (int z = -1; z > e; --z) out[length++] = '0';
+      for (int k = 0; k < count; ++k) out[length++] = significant[k];
+    } else {
+      for (int k = 0; k <= e; ++k) out[length++] = k < count ? significant[k] : '0';
+      if (count > e + 1) {
+        out[length++] = '.';
+        for (int k = e + 1; k < count; ++k) out[length++] = significant[k];
+      }
     }
     r->length = length;
     return r;

@@ -45,7 +45,9 @@ int32_t round_to_integer(double x) {
 }
 
 int64_t round_to_integer(long double x) {
-  const long double r = std::nearbyintl(x);
+  // rintl rounds in the current mode like nearbyintl and is one instruction;
+  // the inexact flag it may set is masked and never looked at.
+  const long double r = std::rintl(x);
   if (!(r >= -9223372036854775808.0L && r < 9223372036854775808.0L)) return INT64_MIN;
   return static_cast<int64_t>(r);
 }

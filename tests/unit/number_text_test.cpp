@@ -2,6 +2,9 @@
 // values read back from typed texts.
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -58,6 +61,74 @@ INSTANTIATE_TEST_SUITE_P(
                       format_case{-std::numeric_limits<float>::infinity(), "-INF"},
                       format_case{std::numeric_limits<float>::quiet_NaN(), " NAN"},
                       format_case{-std::numeric_limits<float>::quiet_NaN(), " NAN"}));
+
+// The conversion as the platform's formatted print gives it: "% .6E" for
+// the seven-digit rounding, then "% .Nf" for the plain form. The runtime
+// makes the same text without printf; this is the yardstick.
+std::string printf_reference(float value) {
+  if (std::isnan(value)) return " NAN";
+  if (std::isinf(value)) return value < 0 ? "-INF" : " INF";
+  const double wide = value;
+  char t[32];
+  if (std::snprintf(t, sizeof t, "% .6E", wide) == 13) {
+    t[14] = '\0';
+    t[13] = t[12];
+    t[12] = t[11];
+    t[11] = '0';
+  }
+  int count = 7;
+  for (int p = 8; p >= 1; --p) {
+    if (t[p] == '.') continue;
+    if (t[p] != '0') break;
+    --count;
+  }
+  if (count == 0) return " 0";
+  int e = (t[11] - '0') * 100 + (t[12] - '0') * 10 + (t[13] - '0');
+  if (t[10] == '-') e = -e;
+  if (e <= 6 && e - count >= -8) {
+    const int places = count - e - 1 < 0 ? 0 : count - e - 1;
+    char out[64];
+    std::snprintf(out, sizeof out, "% .*f", places, wide);
+    std::string text = out;
+    if (text[1] == '0') text.erase(1, 1);
+    return text;
+  }
+  std::string text(t, static_cast<size_t>(count == 1 ? 2 : count + 2));
+  text += t[9];
+  text += t[10];
+  if (e < -99 || e > 99) text += t[11];
+  text += t[12];
+  text += t[13];
+  return text;
+}
+
+// Every bit pattern with the given stride, and every single whose exact
+// value is a tie at seven digits (the integers 10000005 to 16777215 ending
+// in 5, and the halves from 1000000.5 up): the rounding rule shows there.
+// IRR_ALL_FLOATS=1 checks all 2^32 patterns (about an hour).
+TEST(format_single, agrees_with_the_platforms_formatted_print) {
+  const uint32_t base = temp_string_count();
+  const bool all = std::getenv("IRR_ALL_FLOATS") != nullptr;
+  const uint64_t stride = all ? 1 : 4099;
+  uint64_t checked = 0, differing = 0;
+  auto check = [&](float v) {
+    managed_string* s = format_single(v);
+    const std::string got = text_of(s);
+    release_temp_strings(base, 0);
+    ++checked;
+    if (got != printf_reference(v) && ++differing <= 10)
+      ADD_FAILURE() << "value " << v << ": got \"" << got << "\", printf gives \"" << printf_reference(v) << '"';
+  };
+  for (uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += stride) {
+    uint32_t b = static_cast<uint32_t>(bits);
+    float v;
+    std::memcpy(&v, &b, sizeof v);
+    check(v);
+  }
+  for (int n = 10000005; n <= 16777215; n += 10) check(static_cast<float>(n));
+  for (int n = 1000000; n < 2097152; n += 7) check(static_cast<float>(n) + 0.5f);
+  EXPECT_EQ(differing, 0u) << "of " << checked;
+}
 
 TEST(format_single, result_is_one_tracked_temporary_released_by_the_clean_up) {
   string_storage_init();

@@ -1,0 +1,89 @@
+#include "tests/batch/split_run.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+split_result run_split(const std::vector<std::string>& args, const std::string& input) {
+  split_result r;
+  scratch_dir io;
+  io.write("stdin", input);
+  const std::string out_path = io.file("stdout");
+  const std::string err_path = io.file("stderr");
+  const pid_t pid = fork();
+  if (pid < 0) return r;
+  if (pid == 0) {
+    const int in = open(io.file("stdin").c_str(), O_RDONLY);
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(IRR_SPLIT_PATH));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(IRR_SPLIT_PATH, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = slurp(out_path);
+  r.err = slurp(err_path);
+  return r;
+}
+
+scratch_dir::scratch_dir() {
+  char name[] = "/tmp/irr-split-test-XXXXXX";
+  path = mkdtemp(name) ? name : "/tmp";
+}
+
+scratch_dir::~scratch_dir() {
+  std::error_code ignored;
+  if (path != "/tmp") std::filesystem::remove_all(path, ignored);
+}
+
+void scratch_dir::write(const std::string& name, const std::string& text) const {
+  std::ofstream(file(name), std::ios::binary) << text;
+}
+
+std::string scratch_dir::read(const std::string& name) const { return slurp(file(name)); }
+
+std::vector<std::string> scratch_dir::names() const {
+  std::vector<std::string> found;
+  if (DIR* d = opendir(path.c_str())) {
+    while (dirent* e = readdir(d)) {
+      const std::string n = e->d_name;
+      if (n != "." && n != "..") found.push_back(n);
+    }
+    closedir(d);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::istringstream in(text);
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}

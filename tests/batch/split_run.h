@@ -1,0 +1,29 @@
+#pragma once
+// Runs the built irradiance-split as a user runs it: arguments, a text on
+// standard input, and what comes back on standard output and error.
+#include <string>
+#include <vector>
+
+struct split_result {
+  int status = -1;  // exit status; -1 after a signal or when it could not start
+  std::string out;
+  std::string err;
+};
+
+split_result run_split(const std::vector<std::string>& args, const std::string& input = "");
+
+// A scratch folder of the test's own, removed with everything in it.
+struct scratch_dir {
+  scratch_dir();
+  ~scratch_dir();
+  scratch_dir(const scratch_dir&) = delete;
+  scratch_dir& operator=(const scratch_dir&) = delete;
+  std::string file(const std::string& name) const { return path + "/" + name; }
+  void write(const std::string& name, const std::string& text) const;
+  std::string read(const std::string& name) const;
+  std::vector<std::string> names() const;  // what the folder holds, sorted
+  std::string path;
+};
+
+// The output lines of a run, each without its line end.
+std::vector<std::string> lines_of(const std::string& text);
