@@ -39,11 +39,13 @@ UTC_OFFSET = datetime.timedelta(hours=9)  # clock time on the 135 degree meridia
 YEAR = 2026  # the reference year: a common year, two years after a leap year
 CYCLE_YEARS = (2024, 2025, 2026, 2027)
 
-# The largest altitude error over every 10 minutes of daylight in YEAR
-# (0.2148 deg) rounded up to the next hundredth of a degree. The report
-# refuses to state it when its own measurement exceeds it; --check holds the
-# reduced grid to it, which a broken constant or term of the series breaks.
+# The largest and the RMS altitude error over every 10 minutes of daylight
+# in YEAR (0.2148 and 0.0770 deg), each rounded up to the next hundredth of
+# a degree. The report refuses to state them when its own measurement
+# exceeds them; --check holds the reduced grid to them, which a broken
+# constant or term of the series breaks.
 POSITION_BOUND_DEG = 0.22
+POSITION_RMS_BOUND_DEG = 0.08
 
 BREAKPOINTS = (0.22, 0.8)
 SOLAR_CONSTANT = 1367.0
@@ -353,7 +355,7 @@ def plot_position(plt, docs, g, terms):
     ax.set_ylabel("altitude error (deg)")
     ax.set_title(f"Program's sun altitude less PyEphem's geometric altitude, daylight every 10 min, {g.year}")
     month_ticks(ax, g.year)
-    ax.legend(loc="lower left", fontsize=8, ncol=3)
+    ax.legend(loc="upper center", fontsize=8, ncol=3)
     save(plt, fig, docs, "accuracy-position.png")
 
     fig, (a1, a2) = plt.subplots(2, 1, figsize=(7.5, 4.2), sharex=True)
@@ -490,8 +492,8 @@ def write_report(docs, g, terms, cycle, sw, days, lim):
     w(f"The largest error is {fmt(g.error[i], 4)}° on {worst_at:%d %B at %H:%M}, at an altitude of")
     w(f"{fmt(g.ref_alt[i], 1)}°: near sunrise and sunset an error in the hour angle or the declination")
     w("moves the altitude most. The tests hold a coarser grid of the same comparison (every")
-    w(f"2 hours of every 5th day of {g.year}) to **{POSITION_BOUND_DEG}°**, the year's largest error rounded up")
-    w("to the next hundredth of a degree.")
+    w(f"2 hours of every 5th day of {g.year}) to a largest error of **{POSITION_BOUND_DEG}°** and an RMS error of")
+    w(f"**{POSITION_RMS_BOUND_DEG}°**: the year's figures rounded up to the next hundredth of a degree.")
     w("")
     w("![Altitude error over the year](accuracy-position.png)")
     w("")
@@ -647,15 +649,19 @@ def check(split):
     g = Grid(YEAR, 120, day_step=5).run(split)
     mean, rms, worst = error_stats(g.error)
     print(f"{len(g.stamps)} daylight rows of {YEAR}: altitude error mean {mean:.4f}, RMS {rms:.4f}, "
-          f"largest {worst:.4f} deg; bound {POSITION_BOUND_DEG} deg")
+          f"largest {worst:.4f} deg; bounds {POSITION_RMS_BOUND_DEG} (RMS) and {POSITION_BOUND_DEG} deg")
     if len(g.stamps) < 300:
         print("too few rows compared")
         return 1
+    failed = 0
     if worst > POSITION_BOUND_DEG:
         i = int(np.argmax(np.abs(g.error)))
         print(f"FAILED: {g.error[i]:+.4f} deg at {g.stamps[i]:%m-%d %H:%M} exceeds the bound")
-        return 1
-    return 0
+        failed = 1
+    if rms > POSITION_RMS_BOUND_DEG:
+        print(f"FAILED: RMS error {rms:.4f} deg exceeds its bound {POSITION_RMS_BOUND_DEG} deg")
+        failed = 1
+    return failed
 
 
 def main():
@@ -671,9 +677,10 @@ def main():
         return check(args.split)
 
     g = Grid(YEAR, 10).run(args.split)
-    worst = error_stats(g.error)[2]
-    if worst > POSITION_BOUND_DEG:
-        sys.exit(f"largest altitude error {worst:.4f} deg exceeds the stated bound {POSITION_BOUND_DEG} deg")
+    _, rms, worst = error_stats(g.error)
+    if worst > POSITION_BOUND_DEG or rms > POSITION_RMS_BOUND_DEG:
+        sys.exit(f"altitude error (largest {worst:.4f}, RMS {rms:.4f} deg) exceeds the stated bounds "
+                 f"{POSITION_BOUND_DEG} and {POSITION_RMS_BOUND_DEG} deg")
     terms = position_terms(g)
     cycle = []
     for y in CYCLE_YEARS:

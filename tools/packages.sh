@@ -21,3 +21,6 @@ fuzz_packages=(clang libclang-rt-14-dev)
 package_packages=(dpkg-dev file)
 # The checks of the installed files and the package (tools/check_packaging.sh).
 packaging_check_packages=(lintian desktop-file-utils appstream mandoc)
+# The accuracy report and its check (tools/accuracy_report.py), run by
+# Debian's own /usr/bin/python3.
+report_packages=(python3-ephem python3-numpy python3-matplotlib)
