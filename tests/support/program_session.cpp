@@ -45,6 +45,7 @@ std::string key_name(char c)
     case '+': return "plus";
     case ',': return "comma";
     case '"': return "quotedbl";
+    case '&': return "ampersand";
     case ' ': return "space";
     case '\t': return "Tab";
     default: return std::string(1, c);

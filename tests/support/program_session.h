@@ -49,7 +49,7 @@ bool type_into(program_session& s, const std::vector<std::string>& keys);
 // need several keys to arrive before the program's next poll.
 bool type_burst(program_session& s, const std::vector<std::string>& keys);
 // Types each character of a plain text (digits, letters, ':', '.', '-',
-// '"', ',', ' ' and tab).
+// '"', ',', '&', ' ' and tab).
 bool type_text(program_session& s, const std::string& text);
 
 window_capture capture_screen(program_session& s);  // the 640 by 400 client area
