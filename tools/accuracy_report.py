@@ -203,6 +203,9 @@ def position_terms(g):
         "dec_error": dec - g.ref_dec,
         "eot_error_min": (eot - ref_eot) * 60.0,
         "double": series_altitude(dec, g.clock_hours, eot) - g.ref_alt,
+        # Each series alone, the other quantity taken from the reference.
+        "dec_only": series_altitude(dec, g.clock_hours, ref_eot) - g.ref_alt,
+        "eot_only": series_altitude(g.ref_dec, g.clock_hours, eot) - g.ref_alt,
     }
     # The same series with the day angle following the clock through the day
     # (the program holds it at one value per date), then also shifted by the
@@ -286,6 +289,9 @@ def direct_normal_limits(split):
         out = run_split(split, "month,day,time,total", [(month, day, clock_text(m), total) for m in minutes])
         alt = column(out, "altitude_deg")
         dni = column(out, "direct_normal_w_m2")
+        if total == 50:
+            k = int(np.argmax(alt >= -1.0))  # the first minute of the last degree below the horizon
+            result["below_horizon"] = (float(alt[k]), float(column(out, "diffuse_w_m2")[k]), float(dni[k]))
         up = alt > 0
         alt, dni = alt[up], dni[up]
         # Above the upper breakpoint the program keeps 16.5 % as diffuse and
@@ -455,7 +461,7 @@ def write_report(docs, g, terms, cycle, sw, days, lim):
     w("In short:")
     w("")
     cycle_worst = max(cycle, key=lambda c: c[1][3])
-    w(f"- The sun's altitude is within **{fmt(worst)}°** of the true geometric altitude")
+    w(f"- The sun's altitude is within **{fmt(worst)}°** of PyEphem's geometric altitude")
     w(f"  over every daylight reading of {g.year} (RMS {fmt(rms)}°, mean {fmt(mean, 3)}°); within")
     w(f"  {fmt(cycle_worst[1][3], 2)}° in the least favourable year of the leap cycle ({cycle_worst[0]}).")
     w(f"- The diffuse fraction follows the Erbs correlation to within **{split_max:.1e}**,")
@@ -501,23 +507,26 @@ def write_report(docs, g, terms, cycle, sw, days, lim):
     w("angle; the program takes both from short Fourier series in a day angle")
     w("J = 2π/365 · (days before the month + day + 0.5):")
     w("")
-    w(f"- The declination series is within {fmt(np.abs(dec_e).max())}° of PyEphem's (RMS {fmt(math.sqrt(np.mean(dec_e ** 2)))}°)")
-    w(f"  and the equation-of-time series within {fmt(np.abs(eot_e).max(), 2)} minutes of time (RMS {fmt(math.sqrt(np.mean(eot_e ** 2)), 2)} min);")
-    w("  a minute of time turns the sun by 0.25° of hour angle, so the equation of time")
-    w("  is the larger share. Both errors are smooth over the year (figure below).")
+    def rms_of(e):
+        return math.sqrt(np.mean(e ** 2))
+    w(f"- The declination series is within {fmt(np.abs(dec_e).max())}° of PyEphem's (RMS {fmt(rms_of(dec_e))}°)")
+    w(f"  and the equation-of-time series within {fmt(np.abs(eot_e).max(), 2)} minutes of time (RMS {fmt(rms_of(eot_e), 2)} min),")
+    w(f"  that is {fmt(np.abs(eot_e).max() / 4.0)}° of hour angle (figure below). Taken alone, with the other quantity")
+    w(f"  from PyEphem, the declination series gives altitude errors up to {fmt(np.abs(terms['dec_only']).max())}° (RMS")
+    w(f"  {fmt(rms_of(terms['dec_only']))}°), the equation of time up to {fmt(np.abs(terms['eot_only']).max())}° (RMS {fmt(rms_of(terms['eot_only']))}°).")
     w("- The day number: J is held at one value for the whole date (its `+ 0.5` stands for")
     w("  midday), while the declination moves up to 0.4° a day near the equinoxes; the wide")
     w("  band of the declination error over each day is this. With J following the clock")
     w(f"  through the day, the largest altitude error would be {fmt(np.abs(terms['continuous']).max())}° instead of {fmt(worst)}°.")
-    w("- Series truncation: three harmonics each, with coefficients fitted once for a")
-    w("  generic year. With J following the clock and also shifted by the offset that fits")
+    w("- Series truncation: three harmonics each, with fixed coefficients. With J")
+    w("  following the clock and also shifted by the offset that fits")
     w(f"  PyEphem best ({terms['best_shift']:+.2f} days), the largest error is still {fmt(np.abs(terms['best']).max())}° (RMS")
     w(f"  {fmt(math.sqrt(np.mean(terms['best'] ** 2)))}°): this is what the series themselves leave, and the larger part.")
     w("- The fixed 365-day year and no leap years: a common year is about 6 hours shorter")
     w("  than the solar year, so each year a calendar date comes about 6 hours earlier")
     w("  relative to the sun until 29 February sets it back; the program cannot even")
     w("  represent that day (2/29 gives the day number of 1 March, and every later date of")
-    w("  a leap year is one day off). The same date and time therefore put the sun at a")
+    w("  a leap year that of a common year). The same date and time therefore put the sun at a")
     w("  slightly different place in each year of the leap cycle:")
     w("")
     w("| year | readings | mean | RMS | largest |")
@@ -539,8 +548,9 @@ def write_report(docs, g, terms, cycle, sw, days, lim):
     w(f"0.0005 ({sw['kt'].size} rows). The extraterrestrial horizontal irradiance,")
     w(f"{fmt(sw['e0'], 2)} W/m², is computed here from the program's documented formula,")
     w("1367 · (Spencer's eccentricity series) · sin(altitude), in double precision with")
-    w("the printed altitude; it agrees with the program's own single-precision value to")
-    w("about 1e-7. The clearness index of each row is the total, read as a single as the")
+    w("the printed altitude; the seven printed digits of the altitude and the program's")
+    w("single-precision rounding leave it uncertain by about 1e-7 of its value, far below")
+    w("anything visible here. The clearness index of each row is the total, read as a single as the")
     w("program reads it, over that value; the program's diffuse fraction is its printed")
     w("diffuse over the total. The correlation is evaluated in double precision:")
     w("")
@@ -619,6 +629,12 @@ def write_report(docs, g, terms, cycle, sw, days, lim):
     w(f"50 W/m² into {fmt(dni_50_2, 0)} W/m²: at low sun a few W/m² more or less in the total swing the")
     w(f"direct normal by hundreds. And the program's own altitude error of up to {fmt(worst, 2)}°")
     w(f"changes sin(altitude) by up to {fmt(sine_share(1), 0)} % at 1°, {fmt(sine_share(2), 0)} % at 2°, {fmt(sine_share(5), 1)} % at 5°.")
+    w("")
+    a, dif, dn = lim["below_horizon"]
+    w("Below the horizon the program still computes: the clearness index turns negative,")
+    w("the first branch of the correlation then makes the diffuse larger than the total,")
+    w(f"and the direct normal is a quotient of two negative numbers. At {fmt(a, 2)}° a total of")
+    w(f"50 W/m² gives {fmt(dif, 1)} W/m² diffuse and {fmt(dn, 0)} W/m² direct normal.")
     w("")
     w("For each candidate guard, the largest total whose direct normal stays below E0n at")
     w("that altitude (July), against the clear-sky total there:")
