@@ -10,9 +10,9 @@ bound of any direct-normal value. Writes docs/accuracy.md and its figures.
     /usr/bin/python3 tools/accuracy_report.py [--split PATH] [--docs DIR]
     /usr/bin/python3 tools/accuracy_report.py --check [--split PATH]
 
---check compares the solar position on a reduced grid only (a few seconds)
-and fails when the largest altitude error exceeds the bound the report
-states.
+--check compares the solar position on a reduced grid only (about a
+second) and fails when the largest or the RMS altitude error exceeds the
+bound the report states.
 
 Needs Debian's python3-ephem, python3-numpy and python3-matplotlib.
 """
@@ -325,8 +325,7 @@ def figure_style():
     matplotlib.use("Agg")
     import matplotlib.pyplot as plt
     plt.rcParams.update({"font.size": 9, "axes.grid": True, "grid.alpha": 0.3,
-                         "figure.dpi": 100, "savefig.dpi": 100, "path.simplify": True,
-                         "svg.hashsalt": "irradiance"})
+                         "figure.dpi": 100, "savefig.dpi": 100, "path.simplify": True})
     return plt
 
 
