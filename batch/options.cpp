@@ -11,14 +11,24 @@ namespace {
 
 constexpr const char* description =
     "Splits measured global horizontal irradiance into diffuse and direct-normal\n"
-    "parts for 36.2 N, 139.26 E, clock time UTC+9, with exactly the digits the\n"
-    "calculator prints. Reads CSV FILEs (none or - : standard input), writes CSV.";
+    "parts for 36.2 N, 139.26 E, clock time UTC+9, with the calculator's digits.\n"
+    "Reads CSV FILEs (none or -: standard input), writes CSV.";
 
 constexpr const char* footer =
     "Columns: month, day, time, total; or timestamp, total (any case). time as typed\n"
     "in the calculator (12:30); timestamp YYYY-MM-DD HH:MM[:SS][Z|+hh:mm], site time\n"
     "without an offset; seconds are dropped. Adds altitude_deg, diffuse_w_m2,\n"
-    "direct_normal_w_m2, error. Exit: 0 all computed, 1 rows flagged, 2 failure.";
+    "direct_normal_w_m2, error (and note with --min-altitude).\n"
+    "Exit status: 0 all rows computed, 1 some rows flagged, 2 failure.";
+
+// Usage first, then the description, the options and the notes: the whole
+// help fits one screen.
+class compact_help : public CLI::Formatter {
+ public:
+  std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const override {
+    return make_usage(app, name) + "\n" + make_description(app) + make_groups(app, mode) + "\n" + make_footer(app);
+  }
+};
 
 }  // namespace
 
@@ -26,8 +36,10 @@ options_outcome parse_batch_options(int argc, char** argv, batch_options& option
   CLI::App app{description, "irradiance-split"};
   app.footer(footer);
   app.set_version_flag("--version", std::string("irradiance-split ") + IRR_VERSION);
-  app.get_formatter()->column_width(24);
-  app.get_formatter()->label("REQUIRED", "");
+  auto help = std::make_shared<compact_help>();
+  help->column_width(26);
+  help->label("REQUIRED", "");
+  app.formatter(help);
 
   std::string month, day, time, total, timestamp;
   double min_altitude = 0;
@@ -39,11 +51,11 @@ options_outcome parse_batch_options(int argc, char** argv, batch_options& option
   app.add_option("--total-column", total, "name of the total (W/m2) column")->type_name("NAME");
   app.add_option("--timestamp-column", timestamp, "name of the timestamp column")->type_name("NAME");
   CLI::Option* guard = app.add_option("--min-altitude", min_altitude,
-                                      "no diffuse/direct normal below DEG of sun altitude; see note")
+                                      "below DEG altitude: no diffuse or direct normal")
                            ->type_name("DEG");
   app.add_option("-j,--jobs", options.jobs, "worker processes (default: one per CPU)")
       ->type_name("N")
-      ->check(CLI::Range(1, 256));
+      ->check(CLI::Range(1, 256).description(""));
   app.add_flag("-q,--quiet", options.quiet, "no progress bar, no summary");
 
   try {

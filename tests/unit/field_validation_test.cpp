@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -110,6 +111,50 @@ TEST(single_field, refuses_values_that_overflow_single_precision) {
       EXPECT_TRUE(std::isfinite(r.value)) << c.text;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The value of an accepted field is what the C conversion "%f" makes of
+// it, however the field is read: random texts in every shape the grammar
+// allows, near the range's ends too.
+TEST(validate_single_field, values_agree_with_the_c_conversion) {
+  uint64_t state = 0x9E3779B97F4A7C15u;
+  auto next = [&state](uint32_t n) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return static_cast<uint32_t>(state % n);
+  };
+  int accepted = 0;
+  for (int i = 0; i < 200000; ++i) {
+    std::string t;
+    if (next(4) == 0) t += '-';
+    const uint32_t int_digits = next(10);
+    for (uint32_t k = 0; k < int_digits; ++k) t += static_cast<char>('0' + (k == 0 ? 1 + next(9) : next(10)));
+    if (next(2) == 0) {
+      t += '.';
+      const uint32_t frac = next(9);
+      for (uint32_t k = 0; k < frac; ++k) t += static_cast<char>('0' + next(10));
+    }
+    if (next(2) == 0) {
+      t += 'E';
+      const uint32_t sign = next(3);
+      if (sign == 1) t += '-';
+      if (sign == 2) t += '+';
+      const uint32_t e = next(50);
+      if (next(8) != 0) t += std::to_string(e);
+    }
+    const auto r = validate_single_field(reinterpret_cast<const uint8_t*>(t.data()), int32_t(t.size()));
+    if (!r.valid) continue;
+    ++accepted;
+    float reference = 0.0f;
+    if (std::sscanf(t.c_str(), "%f", &reference) != 1) reference = 0.0f;
+    ASSERT_EQ(std::memcmp(&r.value, &reference, sizeof reference), 0) << t << ": " << r.value << " vs " << reference;
+  }
+  EXPECT_GT(accepted, 50000);
 }
 
 }  // namespace
