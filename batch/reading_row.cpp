@@ -168,12 +168,8 @@ void start_reading_runtime() {
   assign_pi_value(state.v);
 }
 
-bool append_reading_row(const column_plan& plan, const row_options& options, csv_record_bytes record,
-                        std::string& out) {
+bool compute_reading_row(const column_plan& plan, csv_record_bytes record) {
   split_csv_record(record, state.fields, state.scratch);
-  out.append(reinterpret_cast<const char*>(record.data), record.length);
-  for (size_t k = state.fields.size(); k < plan.header_fields; ++k) out += ',';
-
   state.problem.clear();
   clear_row_error();
   bool computed = false;
@@ -186,6 +182,14 @@ bool append_reading_row(const column_plan& plan, const row_options& options, csv
     if (!computed) state.problem = error_cell(current_row_error());
   }
   release_temp_strings(state.temp_base, 0);
+  return computed;
+}
+
+bool append_reading_row(const column_plan& plan, const row_options& options, csv_record_bytes record,
+                        std::string& out) {
+  const bool computed = compute_reading_row(plan, record);
+  out.append(reinterpret_cast<const char*>(record.data), record.length);
+  for (size_t k = state.fields.size(); k < plan.header_fields; ++k) out += ',';
 
   if (!computed) {
     out += ",,,,";

@@ -21,6 +21,11 @@ std::string added_header_cells(const row_options& options);
 // calculator's variables with pi_value set. Once per process.
 void start_reading_runtime();
 
+// Splits one record and runs it through the statements, leaving the values
+// in the calculator's variables; false when the row is flagged. The first
+// half of append_reading_row.
+bool compute_reading_row(const column_plan& plan, csv_record_bytes record);
+
 // Appends the output row of one record (line end stripped, not blank): its
 // fields as they were, padded with empty fields to the header's width, then
 // altitude, diffuse, direct normal, error (and the note) and a line feed.

@@ -1,0 +1,197 @@
+// irradiance-split end to end on a generated logger file of timestamp,total
+// rows: wall time, rows and bytes per second, and peak memory, for each
+// number of worker processes asked for.
+//
+//   split_measure [--size-mb N] [--jobs 1,2] [--runs N] [--file PATH] [--output PATH]
+//
+// The file (default /tmp/irr-split-bench-<N>MB.csv) is made once and kept
+// for later runs; it is never committed. Output goes to /dev/null unless
+// --output names a file.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct settings {
+  long size_mb = 1024;
+  std::vector<int> jobs = {1, 2};
+  int runs = 3;
+  std::string file;
+  std::string output = "/dev/null";
+};
+
+// Minute readings from 2026 on; the total follows the sun's day roughly.
+bool make_input(const std::string& path, long size_mb) {
+  const long target = size_mb << 20;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  static const int days_in[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  std::string buf = "timestamp,total\n";
+  long written = 0;
+  char line[64];
+  for (int year = 2026; written < target; ++year)
+    for (int m = 1; m <= 12 && written < target; ++m)
+      for (int d = 1; d <= days_in[m - 1] && written < target; ++d)
+        for (int minute = 0; minute < 1440; ++minute) {
+          const int total = minute < 300 || minute > 1140 ? 0 : (minute - 300) * (1140 - minute) / 180;
+          const int n = std::snprintf(line, sizeof line, "%04d-%02d-%02d %02d:%02d,%d\n", year, m, d, minute / 60,
+                                      minute % 60, total);
+          buf.append(line, static_cast<size_t>(n));
+          if (buf.size() > (1u << 20)) {
+            std::fwrite(buf.data(), 1, buf.size(), f);
+            written += static_cast<long>(buf.size());
+            buf.clear();
+          }
+        }
+  std::fwrite(buf.data(), 1, buf.size(), f);
+  return std::fclose(f) == 0;
+}
+
+long count_rows(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> buf(1 << 20);
+  long lines = 0;
+  while (in) {
+    in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+    lines += std::count(buf.data(), buf.data() + in.gcount(), '\n');
+  }
+  return lines - 1;  // the header
+}
+
+long rss_kb(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string key;
+  long value = 0;
+  while (in >> key) {
+    if (key == "VmRSS:") {
+      in >> value;
+      return value;
+    }
+    std::string rest;
+    std::getline(in, rest);
+  }
+  return 0;
+}
+
+// The program and the workers it forked.
+std::vector<int> process_tree(int root) {
+  std::vector<int> pids = {root};
+  if (DIR* proc = opendir("/proc")) {
+    while (dirent* e = readdir(proc)) {
+      const int pid = std::atoi(e->d_name);
+      if (pid <= 0) continue;
+      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+      std::string line;
+      std::getline(stat, line);
+      const size_t close = line.rfind(')');
+      if (close == std::string::npos) continue;
+      std::istringstream fields(line.substr(close + 2));
+      char state;
+      int parent = 0;
+      fields >> state >> parent;
+      if (parent == root) pids.push_back(pid);
+    }
+    closedir(proc);
+  }
+  return pids;
+}
+
+struct run_result {
+  double seconds = 0;
+  long peak_sum_kb = 0;      // sampled: all processes together
+  long peak_largest_kb = 0;  // the largest single process's high-water mark
+  int status = -1;
+};
+
+run_result run_once(const settings& s, int jobs) {
+  run_result r;
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out = open(s.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    const std::string j = std::to_string(jobs);
+    execl(IRR_SPLIT_PATH, IRR_SPLIT_PATH, "-q", "-j", j.c_str(), s.file.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  for (;;) {
+    // wait4's figures are the program's own and those of the workers it
+    // waited for: the largest of them for the resident size.
+    const pid_t done = wait4(pid, &status, WNOHANG, &usage);
+    if (done == pid) break;
+    long sum = 0;
+    for (int p : process_tree(pid)) sum += rss_kb(p);
+    r.peak_sum_kb = std::max(r.peak_sum_kb, sum);
+    usleep(20000);
+  }
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  r.peak_largest_kb = usage.ru_maxrss;
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  settings s;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string key = argv[i], value = argv[i + 1];
+    if (key == "--size-mb") s.size_mb = std::atol(value.c_str());
+    else if (key == "--runs") s.runs = std::atoi(value.c_str());
+    else if (key == "--file") s.file = value;
+    else if (key == "--output") s.output = value;
+    else if (key == "--jobs") {
+      s.jobs.clear();
+      std::istringstream list(value);
+      std::string item;
+      while (std::getline(list, item, ',')) s.jobs.push_back(std::atoi(item.c_str()));
+    } else {
+      std::fprintf(stderr, "usage: split_measure [--size-mb N] [--jobs 1,2] [--runs N] [--file PATH] [--output PATH]\n");
+      return 2;
+    }
+  }
+  if (s.file.empty()) s.file = "/tmp/irr-split-bench-" + std::to_string(s.size_mb) + "MB.csv";
+  struct stat st {};
+  if (stat(s.file.c_str(), &st) != 0) {
+    std::fprintf(stderr, "making %s ...\n", s.file.c_str());
+    if (!make_input(s.file, s.size_mb) || stat(s.file.c_str(), &st) != 0) {
+      std::fprintf(stderr, "cannot write %s\n", s.file.c_str());
+      return 1;
+    }
+  }
+  const long rows = count_rows(s.file);
+  const double mb = static_cast<double>(st.st_size) / 1e6;
+  std::printf("input: %s, %.0f MB, %ld rows of timestamp,total\n", s.file.c_str(), mb, rows);
+  std::printf("%-5s %-4s %9s %12s %9s %16s %14s\n", "jobs", "run", "seconds", "rows/s", "MB/s", "largest RSS MB",
+              "all RSS MB");
+  for (int jobs : s.jobs) {
+    for (int run = 1; run <= s.runs; ++run) {
+      const run_result r = run_once(s, jobs);
+      if (r.status != 0) {
+        std::fprintf(stderr, "irradiance-split ended with status %d\n", r.status);
+        return 1;
+      }
+      std::printf("%-5d %-4d %9.2f %12.0f %9.1f %16.1f %14.1f\n", jobs, run, r.seconds,
+                  static_cast<double>(rows) / r.seconds, mb / r.seconds, static_cast<double>(r.peak_largest_kb) / 1024,
+                  static_cast<double>(r.peak_sum_kb) / 1024);
+      std::fflush(stdout);
+    }
+  }
+  return 0;
+}
