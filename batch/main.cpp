@@ -81,10 +81,7 @@ int main(int argc, char** argv) {
   const int workers = worker_count(options, inputs);
   bool ok = write_output(sink, head.data(), head.size(), message);
   if (ok && workers > 1) {
-    // A worker that is gone must show up as an error, not end this process.
-    signal(SIGPIPE, SIG_IGN);
     ok = run_rows_in_workers(job, workers, totals, message);
-    signal(SIGPIPE, SIG_DFL);
   } else if (ok) {
     ok = run_rows_here(job, totals, message);
   }

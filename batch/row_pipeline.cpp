@@ -7,6 +7,7 @@
 #include <deque>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -47,7 +48,7 @@ bool write_exact(int fd, const void* data, size_t n) {
 }
 
 // A worker: reads chunks (a length, then the bytes) until a length of 0 or
-// the end of its pipe, answers each with its rows.
+// the end of its socket, answers each with its rows.
 [[noreturn]] void worker_main(int from_parent, int to_parent, const column_plan& plan, const row_options& options) {
   start_reading_runtime();
   std::vector<uint8_t> chunk;
@@ -69,7 +70,7 @@ struct worker {
   pid_t pid = -1;
   int to_fd = -1;
   int from_fd = -1;
-  std::deque<std::string> sends;  // framed chunks waiting for the pipe
+  std::deque<std::string> sends;  // framed chunks waiting for the socket
   size_t sent = 0;                // of sends.front()
   std::deque<uint64_t> chunk_ids; // chunks given and not yet answered
   std::string received;
@@ -100,12 +101,15 @@ void close_all_but(int a, int b) {
 bool start_workers(std::vector<worker>& workers, const row_job& job, std::string& message) {
   std::fflush(nullptr);
   for (worker& w : workers) {
+    // Socket pairs rather than pipes: a send with MSG_NOSIGNAL to a worker
+    // that has died fails with an error instead of ending this process,
+    // while standard output keeps the usual SIGPIPE behaviour.
     int down[2], up[2];
-    if (pipe(down) != 0) {
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, down) != 0) {
       message = std::string("cannot start a worker: ") + std::strerror(errno);
       return false;
     }
-    if (pipe(up) != 0) {
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, up) != 0) {
       message = std::string("cannot start a worker: ") + std::strerror(errno);
       close(down[0]);
       close(down[1]);
@@ -119,7 +123,6 @@ bool start_workers(std::vector<worker>& workers, const row_job& job, std::string
     }
     if (pid == 0) {
       close_all_but(down[0], up[1]);
-      signal(SIGPIPE, SIG_DFL);
       worker_main(down[0], up[1], *job.plan, *job.options);
     }
     close(down[0]);
@@ -143,7 +146,7 @@ bool stop_workers(std::vector<worker>& workers, bool kill_them) {
     } else if (w.to_fd >= 0) {
       fcntl(w.to_fd, F_SETFL, fcntl(w.to_fd, F_GETFL) & ~O_NONBLOCK);
       const uint64_t zero = 0;
-      write_exact(w.to_fd, &zero, sizeof zero);
+      send(w.to_fd, &zero, sizeof zero, MSG_NOSIGNAL);
     }
     close_fd(w.to_fd);
     close_fd(w.from_fd);
@@ -159,11 +162,11 @@ bool stop_workers(std::vector<worker>& workers, bool kill_them) {
   return clean;
 }
 
-// Writes what the pipe takes now. False when the worker is gone.
+// Sends what the socket takes now. False when the worker is gone.
 bool send_some(worker& w) {
   while (!w.sends.empty()) {
     const std::string& front = w.sends.front();
-    const ssize_t n = write(w.to_fd, front.data() + w.sent, front.size() - w.sent);
+    const ssize_t n = send(w.to_fd, front.data() + w.sent, front.size() - w.sent, MSG_NOSIGNAL);
     if (n < 0) return errno == EAGAIN || errno == EINTR;
     w.sent += static_cast<size_t>(n);
     if (w.sent < front.size()) return true;
@@ -173,7 +176,7 @@ bool send_some(worker& w) {
   return true;
 }
 
-// Reads what the pipe holds and files every complete answer under its
+// Reads what the socket holds and files every complete answer under its
 // chunk. False when the worker has ended or broken its answers.
 bool receive_some(worker& w, std::vector<finished_chunk>& finished) {
   char buffer[1 << 16];
