@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,7 +28,10 @@ struct chained_start : testing::Test {
     dir = mkdtemp(pattern);
     ASSERT_EQ(chdir(dir.c_str()), 0);
   }
-  void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
+  void TearDown() override {
+    std::error_code ignored;  // a folder left in /tmp fails no test
+    std::filesystem::remove_all(dir, ignored);
+  }
 
   void set_command_line(const std::string& text) {
     command_line = string_new_temp(static_cast<uint32_t>(text.size()), false);
