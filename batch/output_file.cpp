@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "batch/fd_io.h"
+
 namespace {
 
 constexpr size_t flush_size = size_t{1} << 20;
@@ -14,20 +16,9 @@ constexpr size_t flush_size = size_t{1} << 20;
 // The temporary file's name, kept where a signal handler can reach it.
 char unfinished_path[PATH_MAX];
 
-bool write_all(int fd, const char* data, size_t n) {
-  while (n > 0) {
-    const ssize_t w = write(fd, data, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    data += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
 bool flush(output_sink& out, std::string& message) {
   if (out.buffer.empty()) return true;
-  if (!write_all(out.fd, out.buffer.data(), out.buffer.size())) {
+  if (!write_exact(out.fd, out.buffer.data(), out.buffer.size())) {
     message = (out.path.empty() ? std::string("standard output") : out.path) + ": " + std::strerror(errno);
     return false;
   }

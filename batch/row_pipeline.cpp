@@ -12,6 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "batch/fd_io.h"
+
 namespace {
 
 // What a worker sends back before the rows of a chunk.
@@ -22,30 +24,6 @@ struct chunk_result_head {
 };
 
 constexpr int chunks_in_flight = 2;  // per worker: one computed while one travels
-
-bool read_exact(int fd, void* data, size_t n) {
-  auto* p = static_cast<uint8_t*>(data);
-  while (n > 0) {
-    const ssize_t r = read(fd, p, n);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    p += r;
-    n -= static_cast<size_t>(r);
-  }
-  return true;
-}
-
-bool write_exact(int fd, const void* data, size_t n) {
-  const auto* p = static_cast<const uint8_t*>(data);
-  while (n > 0) {
-    const ssize_t w = write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
 
 // A worker: reads chunks (a length, then the bytes) until a length of 0 or
 // the end of its socket, answers each with its rows.
