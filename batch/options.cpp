@@ -1,6 +1,7 @@
 #include "batch/options.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <cstdio>
 
 #ifndef IRR_VERSION
@@ -88,6 +89,11 @@ options_outcome parse_batch_options(int argc, char** argv, batch_options& option
     options.names.forced_layout = by_date ? reading_layout::month_day_time : reading_layout::timestamp;
   }
   if (guard->count() > 0) {
+    if (!std::isfinite(min_altitude)) {
+      std::fprintf(stderr, "irradiance-split: --min-altitude: %s is not a number of degrees\nTry 'irradiance-split --help'.\n",
+                   guard->as<std::string>().c_str());
+      return options_outcome::usage_error;
+    }
     options.rows.min_altitude_given = true;
     options.rows.min_altitude = min_altitude;
   }

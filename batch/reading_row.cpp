@@ -1,5 +1,6 @@
 #include "batch/reading_row.h"
 
+#include <charconv>
 #include <cstring>
 #include <vector>
 
@@ -199,10 +200,17 @@ bool append_reading_row(const column_plan& plan, const row_options& options, csv
     return true;
   }
 
-  const float altitude = altitude_in_degrees(state.v);
-  const bool below = options.min_altitude_given && static_cast<double>(altitude) < options.min_altitude;
   out += ',';
-  append_value(altitude, out);
+  const size_t altitude_at = out.size();
+  append_value(altitude_in_degrees(state.v), out);
+  // The guard compares the altitude as printed: a row that shows exactly
+  // the threshold is not below it.
+  bool below = false;
+  if (options.min_altitude_given) {
+    double shown = 0;
+    std::from_chars(out.data() + altitude_at, out.data() + out.size(), shown);
+    below = shown < options.min_altitude;
+  }
   out += ',';
   if (!below) append_value(entry_value(state.v.diffuse, state.v), out);
   out += ',';

@@ -81,6 +81,14 @@ TEST(min_altitude, rows_below_at_and_above_the_threshold) {
   EXPECT_EQ(lines[3], plain[3] + ",") << "a row exactly at the threshold is computed";
   EXPECT_EQ(lines[4], plain[4] + ",");
 
+  // Whatever the row, the altitude it prints is no threshold it lies below.
+  for (size_t k = 1; k < plain.size(); ++k) {
+    const std::string shown = cells_of(plain[k])[4];
+    const std::vector<std::string> guarded = lines_of(run_split({"-q", "--min-altitude", shown}, readings).out);
+    ASSERT_EQ(guarded.size(), 5u);
+    EXPECT_EQ(guarded[k], plain[k] + ",") << "threshold " << shown;
+  }
+
   // Half a unit of the last printed digit higher, everything that prints as
   // that altitude lies below the threshold.
   const std::vector<std::string> raised = lines_of(run_split({"-q", "--min-altitude", at + "5"}, readings).out);
@@ -98,8 +106,10 @@ TEST(min_altitude, rows_in_error_keep_their_message_and_an_empty_note) {
   EXPECT_THAT(lines[1], EndsWith("\","));
   EXPECT_THAT(lines[2], EndsWith(",,,,below --min-altitude"));
 
-  const split_result bad = run_split({"-q", "--min-altitude", "five"}, readings);
-  EXPECT_EQ(bad.status, 2);
-  EXPECT_EQ(bad.out, "");
-  EXPECT_THAT(bad.err, HasSubstr("--min-altitude"));
+  for (const char* threshold : {"five", "nan", "inf", "-inf", "1e400"}) {
+    const split_result bad = run_split({"-q", "--min-altitude", threshold}, readings);
+    EXPECT_EQ(bad.status, 2) << threshold;
+    EXPECT_EQ(bad.out, "");
+    EXPECT_THAT(bad.err, HasSubstr("--min-altitude"));
+  }
 }
