@@ -45,6 +45,15 @@ int32_t round_to_integer(double x) {
 }
 
 int64_t round_to_integer(long double x) {
+  // Nearly every subscript is a whole number that a double holds exactly
+  // (entry 1, month 6): it is converted on the SSE side, without the x87
+  // rounding and control-word changes that cost far more than the rest of
+  // a statement.
+  const double d = static_cast<double>(x);
+  if (static_cast<long double>(d) == x && d > -4.0e18 && d < 4.0e18) {
+    const int64_t whole = static_cast<int64_t>(d);
+    if (static_cast<double>(whole) == d) return whole;
+  }
   // rintl rounds in the current mode like nearbyintl and is one instruction;
   // the inexact flag it may set is masked and never looked at.
   const long double r = std::rintl(x);
