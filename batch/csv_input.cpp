@@ -75,7 +75,6 @@ uint64_t count_lines(const uint8_t* p, size_t n) {
 void hand_out(csv_input& in, size_t until, csv_chunk& chunk) {
   chunk.data = in.buffer.data() + in.begin;
   chunk.length = until - in.begin;
-  chunk.first_line = in.line;
   in.line += count_lines(chunk.data, chunk.length);
   in.bytes_consumed += chunk.length;
   in.begin = until;

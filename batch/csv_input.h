@@ -22,7 +22,7 @@ struct csv_input {
   bool at_eof = false;
   bool at_start = true;    // the byte-order mark may still come
   csv_boundary_scanner scanner;
-  uint64_t line = 1;       // line number of the byte at begin
+  uint64_t line = 1;       // line number of the byte at begin, for messages
   uint64_t bytes_consumed = 0;
 };
 
@@ -31,7 +31,6 @@ struct csv_input {
 struct csv_chunk {
   const uint8_t* data = nullptr;
   size_t length = 0;
-  uint64_t first_line = 0;
 };
 
 // Opens a file, or takes standard input for "-". False with a message.

@@ -3,15 +3,16 @@
 #include <sys/stat.h>
 #include <utility>
 
+#include "batch/columns.h"
+
 namespace {
 
+// The fields of a header record as text.
 std::vector<std::string> field_texts(const std::vector<uint8_t>& record) {
   std::vector<csv_field> fields;
   std::vector<uint8_t> scratch;
   split_csv_record({record.data(), record.size()}, fields, scratch);
-  std::vector<std::string> texts;
-  for (const csv_field& f : fields) texts.emplace_back(reinterpret_cast<const char*>(f.data), f.length);
-  return texts;
+  return header_texts(fields);
 }
 
 // Opens input k and reads past its header.
@@ -30,7 +31,6 @@ bool open_input(input_set& inputs, size_t k, std::string& message) {
 
 bool check_inputs(input_set& inputs, std::string& message) {
   if (inputs.names.empty()) inputs.names.push_back("-");
-  std::vector<std::string> first;
   bool sizes_known = true;
   inputs.total_bytes = 0;
   for (size_t k = 0; k < inputs.names.size(); ++k) {
@@ -49,8 +49,8 @@ bool check_inputs(input_set& inputs, std::string& message) {
       sizes_known = false;
     if (k == 0) {
       inputs.header = header;
-      first = field_texts(header);
-    } else if (field_texts(header) != first) {
+      inputs.header_names = field_texts(header);
+    } else if (field_texts(header) != inputs.header_names) {
       message = name + ": its header differs from the header of " + inputs.names[0];
       close_csv_input(in);
       return false;

@@ -10,6 +10,7 @@
 struct input_set {
   std::vector<std::string> names;   // "-" is standard input
   std::vector<uint8_t> header;      // the shared header record, line end stripped
+  std::vector<std::string> header_names;  // its fields
   uint64_t total_bytes = 0;         // the files' sizes; 0 when one is not a file
   size_t index = 0;                 // the input being read
   bool reading = false;

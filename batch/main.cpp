@@ -53,11 +53,8 @@ int main(int argc, char** argv) {
     fail(message);
     return status_failure;
   }
-  std::vector<csv_field> header_fields;
-  std::vector<uint8_t> scratch;
-  split_csv_record({inputs.header.data(), inputs.header.size()}, header_fields, scratch);
   column_plan plan;
-  if (!plan_columns(header_texts(header_fields), options.names, plan, message)) {
+  if (!plan_columns(inputs.header_names, options.names, plan, message)) {
     fail(inputs.names[0] + ": " + message);
     return status_failure;
   }

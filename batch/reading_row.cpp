@@ -1,7 +1,6 @@
 #include "batch/reading_row.h"
 
 #include <charconv>
-#include <cstring>
 #include <vector>
 
 #include "batch/row_errors.h"
@@ -12,7 +11,6 @@
 #include "console/typed_entry.h"
 #include "platform/fp_control.h"
 #include "runtime/error_gate.h"
-#include "runtime/lifecycle_flags.h"
 #include "runtime/managed_string.h"
 #include "runtime/number_text.h"
 #include "runtime/numeric.h"
@@ -74,16 +72,6 @@ bool take_entry(uint32_t type, void* target, csv_field f, const std::string& col
   return false;
 }
 
-managed_string* time_target() {
-  calculator_variables& v = state.v;
-  return v.time_text.data[element_offset(v.time_text, v.scalars->entry_index)];
-}
-
-float* total_target() {
-  calculator_variables& v = state.v;
-  return &v.total_irradiance.data[element_offset(v.total_irradiance, v.scalars->entry_index)];
-}
-
 // Reads the row's entries into the calculator's variables, in the order of
 // the dialogue: month, day, time, total.
 bool take_row_entries(const column_plan& plan) {
@@ -98,7 +86,7 @@ bool take_row_entries(const column_plan& plan) {
         !take_entry(input_type_single, &sc.day, day, plan.day_name))
       return false;
     select_first_entry(state.v);
-    if (!take_entry(input_type_text, time_target(), time, plan.time_name)) return false;
+    if (!take_entry(input_type_text, time_entry(state.v), time, plan.time_name)) return false;
   } else {
     csv_field stamp{};
     if (!needed_field(plan.timestamp, plan.timestamp_name, stamp) || !needed_field(plan.total, plan.total_name, total))
@@ -113,9 +101,9 @@ bool take_row_entries(const column_plan& plan) {
     sc.day = static_cast<float>(reading.day);
     select_first_entry(state.v);
     const csv_field time{reinterpret_cast<const uint8_t*>(reading.time_text), 5};
-    if (!take_entry(input_type_text, time_target(), time, plan.timestamp_name)) return false;
+    if (!take_entry(input_type_text, time_entry(state.v), time, plan.timestamp_name)) return false;
   }
-  return take_entry(input_type_single_element, total_target(), total, plan.total_name);
+  return take_entry(input_type_single_element, total_entry(state.v), total, plan.total_name);
 }
 
 // The calculator's text of a value, without the blank before a positive one.

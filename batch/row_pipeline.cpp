@@ -262,17 +262,14 @@ bool run_rows_in_workers(const row_job& job, int worker_count, row_totals& total
 
     polls.clear();
     polled.clear();
+    // Each worker's two sockets are polled apiece: chunks still to send,
+    // answers still to come.
     for (worker& w : workers) {
-      short events = 0;
-      if (!w.sends.empty()) events |= POLLOUT;
-      if (!w.chunk_ids.empty()) events |= POLLIN;
-      if (events == 0) continue;
-      // Both ends in one entry would need two descriptors; poll each.
-      if (events & POLLOUT) {
+      if (!w.sends.empty()) {
         polls.push_back({w.to_fd, POLLOUT, 0});
         polled.push_back(&w);
       }
-      if (events & POLLIN) {
+      if (!w.chunk_ids.empty()) {
         polls.push_back({w.from_fd, POLLIN, 0});
         polled.push_back(&w);
       }

@@ -51,3 +51,10 @@ calculator_variables create_calculator_variables();
 // the array's bounds: error 9 and offset 0 when outside.
 uint32_t element_offset(const single_array& a, float index);
 uint32_t element_offset(const string_array& a, float index);
+
+// Element entry_index of an array, found with its subscript check: the
+// value of a single-precision one, and the targets the dialogue's input
+// lines fill (the typed time and the measured total).
+float entry_value(const single_array& a, const calculator_variables& v);
+managed_string* time_entry(const calculator_variables& v);
+float* total_entry(const calculator_variables& v);

@@ -24,7 +24,3 @@ float altitude_in_degrees(const calculator_variables& v) {
   const calculator_scalars& sc = *v.scalars;
   return static_cast<float>(static_cast<long double>(sc.altitude) * 180.0f / sc.pi_value);
 }
-
-float entry_value(const single_array& a, const calculator_variables& v) {
-  return a.data[element_offset(a, v.scalars->entry_index)];
-}

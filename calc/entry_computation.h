@@ -16,7 +16,6 @@ void select_first_entry(calculator_variables& v);
 // total_irradiance[e]; temp_base is the main routine's temporary-string base.
 void compute_entry(calculator_variables& v, uint32_t temp_base);
 
-// The first value of the result line: the altitude in degrees.
+// The first value of the result line: the altitude in degrees; the others
+// are entry_value of diffuse and direct_normal.
 float altitude_in_degrees(const calculator_variables& v);
-// Element entry_index of an array, read with its subscript check.
-float entry_value(const single_array& a, const calculator_variables& v);

@@ -79,10 +79,10 @@ void main_routine() {
     select_first_entry(v);
 
     print_prompt("Time = (as **:**, 0 to exit)", 28);
-    input_one(v.time_text.data[element_offset(v.time_text, sc.entry_index)], string_type, temp_base, 12);
+    input_one(time_entry(v), string_type, temp_base, 12);
 
     {
-      managed_string* typed = v.time_text.data[element_offset(v.time_text, sc.entry_index)];
+      managed_string* typed = time_entry(v);
       const int32_t is_zero = release_temp_strings(temp_base, string_equal(typed, string_from_text("0", 1)));
       if (is_zero != 0) {
         gate_check(13);
@@ -91,8 +91,7 @@ void main_routine() {
     }
 
     print_prompt("Total radiation = (in W)", 24);
-    input_one(&v.total_irradiance.data[element_offset(v.total_irradiance, sc.entry_index)], single_element_type,
-              temp_base, 14);
+    input_one(total_entry(v), single_element_type, temp_base, 14);
 
     compute_entry(v, temp_base);  // lines 15 to 60
 

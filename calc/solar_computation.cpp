@@ -25,14 +25,13 @@ inline ext atan_d(ext x) { return std::atan(static_cast<double>(x)); }
 
 constexpr float cumulative_days_table[14] = {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
 
-// Element `entry_index` of an array, read with its subscript check.
-inline ext entry(const single_array& a, const calculator_scalars& sc) {
-  return a.data[element_offset(a, sc.entry_index)];
-}
+// Element `entry_index` of an array, widened: arithmetic on it runs in
+// extended precision.
+inline ext entry(const single_array& a, const calculator_variables& v) { return entry_value(a, v); }
 
 // The clearness index, computed afresh wherever it is used.
 inline ext clearness_index(const calculator_variables& v) {
-  return entry(v.total_irradiance, *v.scalars) / static_cast<ext>(v.scalars->extraterrestrial);
+  return entry(v.total_irradiance, v) / static_cast<ext>(v.scalars->extraterrestrial);
 }
 
 }  // namespace
@@ -105,7 +104,7 @@ void solar_time_terms(calculator_variables& v) {
   calculator_scalars& sc = *v.scalars;
   const ext pi = sc.pi_value;
 
-  sc.solar_time = s(entry(v.hours_of_day, sc) + (static_cast<ext>(sc.longitude) - 135.0f) / 15.0f + sc.equation_of_time);
+  sc.solar_time = s(entry(v.hours_of_day, v) + (static_cast<ext>(sc.longitude) - 135.0f) / 15.0f + sc.equation_of_time);
   gate_check(46);
 
   sc.hour_angle = s((static_cast<ext>(sc.solar_time) * 15.0f - 180.0f) * pi / 180.0f);
@@ -143,7 +142,7 @@ void irradiance_split(calculator_variables& v) {
     gate_check(52);
     const uint32_t offset = element_offset(v.diffuse, sc.entry_index);
     const ext kt = clearness_index(v);
-    store_element(v.diffuse, offset, s((dbl(1.0) - dbl(0.09) * kt) * entry(v.total_irradiance, sc)));
+    store_element(v.diffuse, offset, s((dbl(1.0) - dbl(0.09) * kt) * entry(v.total_irradiance, v)));
     gate_check(53);
   } else if (clearness_index(v) <= 0.8f) {
     gate_check(54);
@@ -153,18 +152,18 @@ void irradiance_split(calculator_variables& v) {
     // powers have the values of their nearest doubles.
     const ext sum = dbl(0.9511) - dbl(0.1604) * kt + dbl(4.388) * power_operator(kt, dbl(2.0)) -
                     dbl(16.638) * power_operator(kt, dbl(3.0)) + dbl(12.366) * power_operator(kt, dbl(4.0));
-    store_element(v.diffuse, offset, s(sum * entry(v.total_irradiance, sc)));
+    store_element(v.diffuse, offset, s(sum * entry(v.total_irradiance, v)));
     gate_check(55);
   } else {
     // Also taken when the index is not a number: both tests fail then.
     const uint32_t offset = element_offset(v.diffuse, sc.entry_index);
-    store_element(v.diffuse, offset, s(dbl(0.165) * entry(v.total_irradiance, sc)));
+    store_element(v.diffuse, offset, s(dbl(0.165) * entry(v.total_irradiance, v)));
     gate_check(57);
   }
 
   {
     const uint32_t offset = element_offset(v.direct_normal, sc.entry_index);
-    const double difference = d(entry(v.total_irradiance, sc) - entry(v.diffuse, sc));
+    const double difference = d(entry(v.total_irradiance, v) - entry(v.diffuse, v));
     store_element(v.direct_normal, offset, s(difference / sin_d(sc.altitude)));
   }
   gate_check(60);

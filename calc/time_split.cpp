@@ -4,14 +4,6 @@
 #include "runtime/managed_string.h"
 #include "runtime/number_text.h"
 
-namespace {
-
-managed_string* time_entry(calculator_variables& v) {
-  return v.time_text.data[element_offset(v.time_text, v.scalars->entry_index)];
-}
-
-}  // namespace
-
 void split_time_text(calculator_variables& v, uint32_t temp_base) {
   calculator_scalars& sc = *v.scalars;
 

@@ -14,12 +14,10 @@ void* input_target_table[line_input_max_targets + 1];
 
 namespace {
 
-// The line never grows past 255 bytes, so fixed buffers hold every text of
-// one statement and typing allocates nothing.
-constexpr int32_t line_limit = input_line_limit;
-
+// The line never grows past input_line_limit bytes, so fixed buffers hold
+// every text of one statement and typing allocates nothing.
 struct line_text {
-  uint8_t bytes[line_limit + 1];
+  uint8_t bytes[input_line_limit + 1];
   int32_t length;
 };
 
@@ -196,7 +194,7 @@ void line_input(int count, int newline) {
         finish(s, newline, remembered_auto_display);
         return;
       default:
-        if (s.edit_text.length > line_limit - 1) break;
+        if (s.edit_text.length > input_line_limit - 1) break;
         s.edit_text.bytes[s.edit_text.length++] = uint8_t(key);
         print_bytes(&s.edit_text.bytes[s.edit_text.length - 1], 1, 0);
         s.accepted_text = s.edit_text;

@@ -20,14 +20,7 @@
 
 namespace {
 
-// Shared scratch, overwritten by every call (main routine's thread only).
-struct format_scratch {
-  char intermediate[32];  // " d.ddddddE+eee", always 14 characters
-};
-format_scratch scratch;
-
 constexpr uint32_t result_capacity = 16;
-
 using u128 = unsigned __int128;
 
 // 10^n for n = 0..52 in three 64-bit limbs, least significant first: the
@@ -139,48 +132,24 @@ managed_string* format_single(float value) {
     set_text(r, " 0", 2);
     return r;
   }
-  char* t = scratch.intermediate;
-  {
-    // Laid out as "% .6E" would write it, the exponent always three wide:
-    // " d.ddddddE+eee".
-    uint32_t digits = 0;
-    int e = 0;
-    seven_digits(value, digits, e);
-    t[0] = std::signbit(value) ? '-' : ' ';
-    for (int p = 8; p >= 1; --p) {
-      if (p == 2) {
-        t[p] = '.';
-        continue;
-      }
-      t[p] = static_cast<char>('0' + digits % 10);
-      digits /= 10;
-    }
-    t[9] = 'E';
-    t[10] = e < 0 ? '-' : '+';
-    const int magnitude = e < 0 ? -e : e;
-    t[11] = static_cast<char>('0' + magnitude / 100);
-    t[12] = static_cast<char>('0' + magnitude / 10 % 10);
-    t[13] = static_cast<char>('0' + magnitude % 10);
-    t[14] = '\0';
+  // The seven digits, then without their trailing zeros.
+  uint32_t rounded = 0;
+  int e = 0;
+  seven_digits(value, rounded, e);
+  char significant[7];
+  for (int k = 6; k >= 0; --k) {
+    significant[k] = static_cast<char>('0' + rounded % 10);
+    rounded /= 10;
   }
-
-  // Significant digits without trailing zeros, scanning from the last.
   int count = 7;
-  for (int p = 8; p >= 1; --p) {
-    if (t[p] == '.') continue;
-    if (t[p] != '0') break;
-    --count;
-  }
-  int e = (t[11] - '0') * 100 + (t[12] - '0') * 10 + (t[13] - '0');
-  if (t[10] == '-') e = -e;
+  while (significant[count - 1] == '0') --count;  // the first digit is never 0
 
   char* out = reinterpret_cast<char*>(r->text);
+  int length = 0;
+  out[length++] = std::signbit(value) ? '-' : ' ';
   if (e <= 6 && e - count >= -8) {
     // Plain: the digits around the point, no zero before a point that
     // comes first.
-    const char significant[7] = {t[1], t[3], t[4], t[5], t[6], t[7], t[8]};
-    int length = 0;
-    out[length++] = t[0];
     if (e < 0) {
       out[length++] = '.';
       for (int z = -1; z > e; --z) out[length++] = '0';
@@ -196,14 +165,19 @@ managed_string* format_single(float value) {
     return r;
   }
 
-  int length = 0;
-  const int mantissa_end = count == 1 ? 1 : count + 1;  // one digit: no point
-  for (int p = 0; p <= mantissa_end; ++p) out[length++] = t[p];
-  out[length++] = t[9];
-  out[length++] = t[10];
-  if (e < -99 || e > 99) out[length++] = t[11];
-  out[length++] = t[12];
-  out[length++] = t[13];
+  // Exponent form: the mantissa (no point after a single digit), then the
+  // exponent with its sign and two digits, which every single's exponent
+  // (-45 to 38) fits.
+  out[length++] = significant[0];
+  if (count > 1) {
+    out[length++] = '.';
+    for (int k = 1; k < count; ++k) out[length++] = significant[k];
+  }
+  const int magnitude = e < 0 ? -e : e;
+  out[length++] = 'E';
+  out[length++] = e < 0 ? '-' : '+';
+  out[length++] = static_cast<char>('0' + magnitude / 10);
+  out[length++] = static_cast<char>('0' + magnitude % 10);
   r->length = length;
   return r;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Conversions between numbers and text. Both use shared scratch space and
-// run on the main routine's thread only.
+// Conversions between numbers and text, run on the main routine's thread
+// only (the reading keeps its working state in shared scratch space).
 #include "runtime/managed_string.h"
 
 // The text under which a single is shown: a sign position, at most seven
