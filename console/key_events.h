@@ -15,6 +15,8 @@ constexpr int32_t key_right_alt = 100307, key_left_alt = 100308;
 constexpr int32_t key_pause = 100019, key_break = 100318;
 constexpr int32_t key_num_lock = 100300, key_caps_lock = 100301, key_scroll_lock_held = 100302;
 constexpr int32_t key_char_zero = 200013, key_scroll_lock_state = 200011;
+// F15: the other key that is Break while Ctrl is held, as Scroll Lock is.
+constexpr int32_t key_scroll_lock_alternative = 100296;
 // The keypad twin of character key c is keypad_key_base + c. The window host
 // never reports keypad keys apart, but a query for a character key answers
 // for its twin too.

@@ -11,9 +11,6 @@ void (*toggle_fullscreen_hook)() = nullptr;
 
 namespace {
 
-// The other code under which Ctrl+Scroll Lock arrives as Break.
-constexpr int32_t key_scroll_lock_alternative = 100296;
-
 // Large enough for every distinct code the host can report, so stale codes
 // (a letter released after its Ctrl, say) can never crowd out a modifier.
 constexpr int held_key_capacity = 512;

@@ -19,6 +19,10 @@ hook_key translate_hook_key(bool press, unsigned long keysym, bool ctrl, int pla
   if (keysym == XK_Break) return {true, key_break};
   // Shift+Tab reaches the library as a symbol without text: no press.
   if (keysym == XK_ISO_Left_Tab) return {true, 9};
+  // Ctrl+Scroll Lock and Ctrl+F15 are Break for keyboards without Pause;
+  // alone these keys hand nothing over (the Scroll Lock state is polled).
+  if (ctrl && keysym == XK_Scroll_Lock) return {true, key_scroll_lock_held};
+  if (ctrl && keysym == XK_F15) return {true, key_scroll_lock_alternative};
   if (ctrl && plain_char > 0 && plain_char < 256) {
     if (plain_char == 127) return {true, 0x5300};  // Delete, as the character path maps it
     return {true, plain_char};

@@ -1,8 +1,9 @@
 #pragma once
 // Keys the window library does not hand over on X11, taken from a second
 // connection that selects key presses and releases on our window: Pause,
-// Break (Ctrl+Pause), the press of Shift+Tab, and Ctrl with a character key
-// (which the library delivers already folded, Ctrl+Backspace as Ctrl+H).
+// Break (Ctrl+Pause, Ctrl+Scroll Lock, Ctrl+F15), the press of Shift+Tab,
+// and Ctrl with a character key (which the library delivers already folded,
+// Ctrl+Backspace as Ctrl+H).
 // Window thread only.
 #include <cstdint>
 

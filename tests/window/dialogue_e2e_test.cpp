@@ -256,4 +256,18 @@ TEST(ending, pause_holds_the_next_statement_a_key_resumes_and_break_ends)
     EXPECT_EQ(wait_for_exit(s, 5000), 0) << program_stderr(s);
 }
 
+TEST(ending, ctrl_scroll_lock_ends_like_break_and_scroll_lock_alone_does_not)
+{
+    // For keyboards without a Pause key.
+    program_session s;
+    start_with_date(s, "6", "21");
+    ASSERT_TRUE(type_into(s, {"Scroll_Lock"}));
+    EXPECT_EQ(wait_for_exit(s, 500), session_still_running) << "Scroll Lock alone ended the program";
+    ASSERT_TRUE(type_into(s, {"1"}));
+    EXPECT_TRUE(wait_for_row(s, 3, time_prompt + "1")) << "the input still takes keys; read " << s.last_seen;
+
+    ASSERT_TRUE(type_into(s, {"ctrl+Scroll_Lock"}));
+    EXPECT_EQ(wait_for_exit(s, 5000), 0) << program_stderr(s);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
-// The second X connection's keys on a real window: Pause, Break, the press
-// of Shift+Tab and Ctrl with character keys, typed through the test
+// The second X connection's keys on a real window: Pause, Break (also as
+// Ctrl+Scroll Lock and Ctrl+F15), the press of Shift+Tab and Ctrl with
+// character keys, typed through the test
 // extension as a person's keyboard would deliver them.
 #include "console/key_events.h"
 #include "host/x_key_hook.h"
@@ -43,6 +44,29 @@ struct hooked_window {
   }
 };
 
+// Common layouts give the F15 key another symbol. Binds F15 to a spare
+// keycode for as long as the server runs, so it is typed from a fixed key
+// (xdotool's own stand-in keycode is unmapped again before the hook looks).
+bool give_f15_a_key(Display* display) {
+  int low = 0, high = 0;
+  XDisplayKeycodes(display, &low, &high);
+  int per_code = 0;
+  KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(low), high - low + 1, &per_code);
+  if (!map) return false;
+  int spare = 0;
+  for (int code = high; code >= low && spare == 0; --code) {
+    bool empty = true;
+    for (int i = 0; i < per_code; ++i) empty = empty && map[(code - low) * per_code + i] == NoSymbol;
+    if (empty) spare = code;
+  }
+  XFree(map);
+  if (spare == 0) return false;
+  KeySym f15 = XK_F15;
+  XChangeKeyboardMapping(display, spare, 1, &f15, 1);
+  XSync(display, False);
+  return true;
+}
+
 // Drains the hook for a while so that every event typed has arrived.
 void drain_for(int ms) {
   const auto end = clock_type::now() + std::chrono::milliseconds(ms);
@@ -67,6 +91,7 @@ struct typed_case {
   const char* keys;       // xdotool key name
   int32_t modifier_code;  // what the library's own callback reports for the modifier, 0 none
   std::vector<std::string> expected;
+  bool ends = false;  // the press requests the end of the program
 };
 
 class hook_keys : public testing::TestWithParam<typed_case> {};
@@ -83,10 +108,15 @@ TEST_P(hook_keys, reach_the_queue_with_the_table_codes) {
 
   // The modifier's own press comes through the library's special-key
   // callback, which this test has not got: hand it over directly.
+  // After the hook has started: it must follow a changed keyboard map.
+  ASSERT_TRUE(give_f15_a_key(w.display));
   if (c.modifier_code) key_down(c.modifier_code);
   ASSERT_TRUE(type_keys(server, w.window, {c.keys}));
   drain_for(300);
   EXPECT_EQ(queued_keys(), c.expected) << "exactly one entry per press";
+  EXPECT_EQ(end_requested.load(), c.ends ? 1 : 0);
+  EXPECT_FALSE(key_held(key_scroll_lock_held) || key_held(key_scroll_lock_alternative))
+      << "a release matches its press";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -98,6 +128,11 @@ INSTANTIATE_TEST_SUITE_P(
                     typed_case{"ctrl_6", "ctrl+6", key_left_ctrl, {"\x1e"}},
                     typed_case{"ctrl_enter", "ctrl+Return", key_left_ctrl, {"\x0a"}},
                     typed_case{"ctrl_delete", "ctrl+Delete", key_left_ctrl, {std::string("\0\x93", 2)}},
+                    // Break for keyboards without Pause; alone, these keys are no break.
+                    typed_case{"ctrl_scroll_lock", "ctrl+Scroll_Lock", key_left_ctrl, {}, true},
+                    typed_case{"ctrl_f15", "ctrl+F15", key_right_ctrl, {}, true},
+                    typed_case{"scroll_lock_alone", "Scroll_Lock", 0, {}},
+                    typed_case{"f15_alone", "F15", 0, {}},
                     // Plain keys are the library's: the hook leaves them alone.
                     typed_case{"plain_letter", "a", 0, {}}),
     [](const testing::TestParamInfo<typed_case>& info) { return std::string(info.param.name); });
