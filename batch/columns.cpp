@@ -79,11 +79,9 @@ bool plan_columns(const std::vector<std::string>& header, const column_names& na
     plan.month_name = header[month];
     plan.day_name = header[day];
     plan.time_name = header[time];
-    plan.last_needed = std::max({month, day, time, total});
   } else {
     plan.timestamp = timestamp;
     plan.timestamp_name = header[timestamp];
-    plan.last_needed = std::max(timestamp, total);
   }
   return true;
 }

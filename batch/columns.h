@@ -27,7 +27,6 @@ struct column_plan {
   // The header's own spelling of each, for the error cells.
   std::string month_name, day_name, time_name, total_name, timestamp_name;
   size_t header_fields = 0;
-  int last_needed = -1;  // the highest index the layout reads
 };
 
 // Finds the reading's columns in the header. False with a message naming

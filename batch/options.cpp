@@ -24,6 +24,12 @@ constexpr const char* footer =
 
 // Usage first, then the description, the options and the notes: the whole
 // help fits one screen.
+// A usage error: the reason and where to look, on standard error.
+options_outcome usage_error(const std::string& reason) {
+  std::fprintf(stderr, "irradiance-split: %s\nTry 'irradiance-split --help'.\n", reason.c_str());
+  return options_outcome::usage_error;
+}
+
 class compact_help : public CLI::Formatter {
  public:
   std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const override {
@@ -68,17 +74,12 @@ options_outcome parse_batch_options(int argc, char** argv, batch_options& option
     std::printf("%s\n", e.what());
     return options_outcome::done;
   } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "irradiance-split: %s\nTry 'irradiance-split --help'.\n", e.what());
-    return options_outcome::usage_error;
+    return usage_error(e.what());
   }
 
   const bool by_date = !month.empty() || !day.empty() || !time.empty();
-  if (by_date && !timestamp.empty()) {
-    std::fprintf(stderr,
-                 "irradiance-split: --timestamp-column cannot be combined with --month-column, --day-column or "
-                 "--time-column\nTry 'irradiance-split --help'.\n");
-    return options_outcome::usage_error;
-  }
+  if (by_date && !timestamp.empty())
+    return usage_error("--timestamp-column cannot be combined with --month-column, --day-column or --time-column");
   if (!month.empty()) options.names.month = month;
   if (!day.empty()) options.names.day = day;
   if (!time.empty()) options.names.time = time;
@@ -89,11 +90,8 @@ options_outcome parse_batch_options(int argc, char** argv, batch_options& option
     options.names.forced_layout = by_date ? reading_layout::month_day_time : reading_layout::timestamp;
   }
   if (guard->count() > 0) {
-    if (!std::isfinite(min_altitude)) {
-      std::fprintf(stderr, "irradiance-split: --min-altitude: %s is not a number of degrees\nTry 'irradiance-split --help'.\n",
-                   guard->as<std::string>().c_str());
-      return options_outcome::usage_error;
-    }
+    if (!std::isfinite(min_altitude))
+      return usage_error("--min-altitude: " + guard->as<std::string>() + " is not a number of degrees");
     options.rows.min_altitude_given = true;
     options.rows.min_altitude = min_altitude;
   }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "batch/fd_io.h"
 #include "runtime/error_reports.h"
 
 namespace {
@@ -15,15 +16,7 @@ struct row_error_state {
 row_error_state state{};
 
 // write(2) only: a critical error may come from the SIGFPE handler.
-void write_text(const char* text) {
-  size_t left = std::strlen(text);
-  while (left > 0) {
-    const ssize_t n = write(STDERR_FILENO, text, left);
-    if (n <= 0) return;
-    text += n;
-    left -= static_cast<size_t>(n);
-  }
-}
+void write_text(const char* text) { write_exact(STDERR_FILENO, text, std::strlen(text)); }
 
 }  // namespace
 

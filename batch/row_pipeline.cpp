@@ -78,24 +78,25 @@ void close_all_but(int a, int b) {
 
 bool start_workers(std::vector<worker>& workers, const row_job& job, std::string& message) {
   std::fflush(nullptr);
+  const auto cannot_start = [&message] {
+    message = std::string("cannot start a worker: ") + std::strerror(errno);
+    return false;
+  };
   for (worker& w : workers) {
     // Socket pairs rather than pipes: a send with MSG_NOSIGNAL to a worker
     // that has died fails with an error instead of ending this process,
     // while standard output keeps the usual SIGPIPE behaviour.
     int down[2], up[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM, 0, down) != 0) {
-      message = std::string("cannot start a worker: ") + std::strerror(errno);
-      return false;
-    }
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, down) != 0) return cannot_start();
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, up) != 0) {
-      message = std::string("cannot start a worker: ") + std::strerror(errno);
+      cannot_start();
       close(down[0]);
       close(down[1]);
       return false;
     }
     const pid_t pid = fork();
     if (pid < 0) {
-      message = std::string("cannot start a worker: ") + std::strerror(errno);
+      cannot_start();
       close(down[0]); close(down[1]); close(up[0]); close(up[1]);
       return false;
     }

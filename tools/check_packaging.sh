@@ -32,10 +32,6 @@ if ! cmake --build "$build" -j "$(nproc)" --target worked_example_e2e_test >"$tm
   fail "build of the worked-example window test"; tail -n 40 "$tmp/build.log"
 fi
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
-# The batch program joins the package as soon as its target exists.
-with_split=false
-[ -x "$build/irradiance-split" ] && with_split=true
-$with_split || echo "note    no irradiance-split target yet: its checks are skipped"
 
 # ---- installed layout --------------------------------------------------------
 stage="$tmp/stage"
@@ -57,8 +53,9 @@ expected=(
   usr/share/doc/irradiance-calc/README.md
   usr/share/doc/irradiance-calc/copyright
   usr/share/doc/irradiance-calc/changelog.gz
+  usr/bin/irradiance-split
+  usr/share/man/man1/irradiance-split.1.gz
 )
-$with_split && expected+=(usr/bin/irradiance-split usr/share/man/man1/irradiance-split.1.gz)
 (cd "$stage" && find . -type f | sed 's|^\./||' | sort) >"$tmp/staged"
 printf '%s\n' "${expected[@]}" | sort >"$tmp/expected"
 if diff "$tmp/expected" "$tmp/staged" >"$tmp/diff"; then
@@ -67,7 +64,6 @@ else
   fail "installed files differ from the expected list (< expected, > installed)"; report "$tmp/diff"
 fi
 for f in usr/bin/irradiance-calc usr/bin/irradiance-split; do
-  [ -e "$stage/$f" ] || continue
   [ -x "$stage/$f" ] && pass "$f is executable" || fail "$f is not executable"
 done
 for size in 48 64 128 256; do
@@ -105,9 +101,7 @@ if appstreamcli validate-tree --no-net "$stage" >"$tmp/as" 2>&1; then
 else
   fail "appstreamcli validate-tree --no-net"; report "$tmp/as"
 fi
-pages=(packaging/irradiance-calc.1)
-$with_split && pages+=(packaging/irradiance-split.1)
-for page in "${pages[@]}"; do
+for page in packaging/irradiance-calc.1 packaging/irradiance-split.1; do
   if mandoc -T lint -W warning "$page" >"$tmp/lint" 2>&1; then
     pass "mandoc -T lint $page: no warning"
   else
@@ -166,7 +160,6 @@ fi
 root="$tmp/unpacked"
 dpkg-deb -x "$deb" "$root"
 for f in usr/bin/irradiance-calc usr/bin/irradiance-split; do
-  [ -e "$root/$f" ] || continue
   if readelf -S --wide "$root/$f" | grep -qE '\.debug_|\.symtab'; then
     fail "$f still carries debug data or a symbol table"
   else
@@ -175,37 +168,35 @@ for f in usr/bin/irradiance-calc usr/bin/irradiance-split; do
 done
 
 # ---- the unpacked programs ------------------------------------------------------
-if $with_split; then
-  split="$root/usr/bin/irradiance-split"
-  printf 'month,day,time,total\r\n6,21,12:00,800\r\n3,21,12:00,900\r\n' >"$tmp/readings.csv"
-  # Line ends aside: the content is what is checked here.
-  out=$(cd "$root" && ./usr/bin/irradiance-split -q "$tmp/readings.csv" | tr -d '\r'; echo "status ${PIPESTATUS[0]}")
-  want=$'month,day,time,total,altitude_deg,diffuse_w_m2,direct_normal_w_m2,error\n'
-  want+=$'6,21,12:00,800,76.81172,317.8721,495.1882,\n3,21,12:00,900,53.90693,148.5,930.004,\nstatus 0'
-  if [ "$out" = "$want" ]; then
-    pass "unpacked irradiance-split: the worked examples from a CSV file"
-  else
-    fail "unpacked irradiance-split on a CSV file"
-    printf '%s\n' "--- expected" "$want" "--- got" "$out" | sed 's/^/        /'
-  fi
-  out=$(printf 'timestamp,total\n2026-06-21T03:00:30Z,800\n' | (cd / && "$split" -q) | tr -d '\r'; echo "status ${PIPESTATUS[1]}")
-  want=$'timestamp,total,altitude_deg,diffuse_w_m2,direct_normal_w_m2,error\n2026-06-21T03:00:30Z,800,76.81172,317.8721,495.1882,\nstatus 0'
-  if [ "$out" = "$want" ]; then
-    pass "unpacked irradiance-split: a UTC timestamp from standard input"
-  else
-    fail "unpacked irradiance-split on standard input"
-    printf '%s\n' "--- expected" "$want" "--- got" "$out" | sed 's/^/        /'
-  fi
-  if (cd / && "$split" --version) 2>&1 | grep -q "$version"; then
-    pass "irradiance-split --version shows $version"
-  else
-    fail "irradiance-split --version: $( (cd / && "$split" --version) 2>&1 | head -n 3)"
-  fi
-  if (cd / && "$split" --help) >"$tmp/help" 2>&1 && grep -q -- '--min-altitude' "$tmp/help"; then
-    pass "irradiance-split --help from another folder"
-  else
-    fail "irradiance-split --help"; report "$tmp/help"
-  fi
+split="$root/usr/bin/irradiance-split"
+printf 'month,day,time,total\r\n6,21,12:00,800\r\n3,21,12:00,900\r\n' >"$tmp/readings.csv"
+# Line ends aside: the content is what is checked here.
+out=$(cd "$root" && ./usr/bin/irradiance-split -q "$tmp/readings.csv" | tr -d '\r'; echo "status ${PIPESTATUS[0]}")
+want=$'month,day,time,total,altitude_deg,diffuse_w_m2,direct_normal_w_m2,error\n'
+want+=$'6,21,12:00,800,76.81172,317.8721,495.1882,\n3,21,12:00,900,53.90693,148.5,930.004,\nstatus 0'
+if [ "$out" = "$want" ]; then
+  pass "unpacked irradiance-split: the worked examples from a CSV file"
+else
+  fail "unpacked irradiance-split on a CSV file"
+  printf '%s\n' "--- expected" "$want" "--- got" "$out" | sed 's/^/        /'
+fi
+out=$(printf 'timestamp,total\n2026-06-21T03:00:30Z,800\n' | (cd / && "$split" -q) | tr -d '\r'; echo "status ${PIPESTATUS[1]}")
+want=$'timestamp,total,altitude_deg,diffuse_w_m2,direct_normal_w_m2,error\n2026-06-21T03:00:30Z,800,76.81172,317.8721,495.1882,\nstatus 0'
+if [ "$out" = "$want" ]; then
+  pass "unpacked irradiance-split: a UTC timestamp from standard input"
+else
+  fail "unpacked irradiance-split on standard input"
+  printf '%s\n' "--- expected" "$want" "--- got" "$out" | sed 's/^/        /'
+fi
+if (cd / && "$split" --version) 2>&1 | grep -q "$version"; then
+  pass "irradiance-split --version shows $version"
+else
+  fail "irradiance-split --version: $( (cd / && "$split" --version) 2>&1 | head -n 3)"
+fi
+if (cd / && "$split" --help) >"$tmp/help" 2>&1 && grep -q -- '--min-altitude' "$tmp/help"; then
+  pass "irradiance-split --help from another folder"
+else
+  fail "irradiance-split --help"; report "$tmp/help"
 fi
 
 # The worked examples typed into the unpacked calculator under Xvfb.

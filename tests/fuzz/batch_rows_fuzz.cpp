@@ -40,7 +40,6 @@ column_plan fallback_plan(bool by_timestamp, size_t header_fields) {
     plan.timestamp = 0;
     plan.total = 1;
     plan.timestamp_name = "timestamp";
-    plan.last_needed = 1;
   } else {
     plan.month = 0;
     plan.day = 1;
@@ -49,7 +48,6 @@ column_plan fallback_plan(bool by_timestamp, size_t header_fields) {
     plan.month_name = "month";
     plan.day_name = "day";
     plan.time_name = "time";
-    plan.last_needed = 3;
   }
   return plan;
 }
