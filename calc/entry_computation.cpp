@@ -14,10 +14,10 @@ void select_first_entry(calculator_variables& v) {
   gate_check(11);
 }
 
-void compute_entry(calculator_variables& v, uint32_t temp_base) {
-  solar_date_terms(v);            // lines 15 to 38
+void compute_entry(calculator_variables& v, uint32_t temp_base, const solar_site& site) {
+  solar_date_terms(v, site);      // lines 15 to 38
   split_time_text(v, temp_base);  // lines 40 to 44
-  solar_time_terms(v);            // lines 46 to 60
+  solar_time_terms(v, site);      // lines 46 to 60
 }
 
 float altitude_in_degrees(const calculator_variables& v) {

@@ -93,7 +93,7 @@ void main_routine() {
     print_prompt("Total radiation = (in W)", 24);
     input_one(total_entry(v), single_element_type, temp_base, 14);
 
-    compute_entry(v, temp_base);  // lines 15 to 60
+    compute_entry(v, temp_base, calculator_site);  // lines 15 to 60
 
     print_result_line(v);
     release_temp_strings(temp_base, 0);

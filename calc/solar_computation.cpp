@@ -36,7 +36,7 @@ inline ext clearness_index(const calculator_variables& v) {
 
 }  // namespace
 
-void solar_date_terms(calculator_variables& v) {
+void solar_date_terms(calculator_variables& v, const solar_site& site) {
   calculator_scalars& sc = *v.scalars;
 
   for (int k = 1; k <= 13; ++k) {  // lines 15 to 27
@@ -58,10 +58,10 @@ void solar_date_terms(calculator_variables& v) {
   sc.day_angle = s(static_cast<ext>(sc.day_step) * sc.day_number);
   gate_check(30);
 
-  sc.latitude = s(pi * dbl(36.2) / dbl(180.0));
+  sc.latitude = s(pi * dbl(site.latitude) / dbl(180.0));
   gate_check(31);
 
-  sc.longitude = 139.26f;
+  sc.longitude = site.longitude;
   gate_check(32);
 
   const ext j = sc.day_angle;
@@ -100,11 +100,11 @@ void solar_date_terms(calculator_variables& v) {
   gate_check(38);
 }
 
-void solar_time_terms(calculator_variables& v) {
+void solar_time_terms(calculator_variables& v, const solar_site& site) {
   calculator_scalars& sc = *v.scalars;
   const ext pi = sc.pi_value;
 
-  sc.solar_time = s(entry(v.hours_of_day, v) + (static_cast<ext>(sc.longitude) - 135.0f) / 15.0f + sc.equation_of_time);
+  sc.solar_time = s(entry(v.hours_of_day, v) + (static_cast<ext>(sc.longitude) - site.clock_meridian) / 15.0f + sc.equation_of_time);
   gate_check(46);
 
   sc.hour_angle = s((static_cast<ext>(sc.solar_time) * 15.0f - 180.0f) * pi / 180.0f);

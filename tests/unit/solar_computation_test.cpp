@@ -39,8 +39,8 @@ struct solar_fixture {
     scalars.day = day;
     v.hours_of_day.data[1] = hours;
     v.total_irradiance.data[1] = total;
-    solar_date_terms(v);
-    solar_time_terms(v);
+    solar_date_terms(v, calculator_site);
+    solar_time_terms(v, calculator_site);
   }
 
   float altitude_degrees() const { return static_cast<float>(static_cast<long double>(scalars.altitude) * 180.0f / scalars.pi_value); }
