@@ -1,94 +1,145 @@
 #include "batch/columns.h"
 
-#include <algorithm>
+#include <vector>
+
+#include "batch/message_text.h"
 
 namespace {
 
-std::string normalized(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-  std::string out = s.substr(b, e - b);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) {
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  });
-  return out;
-}
+uint8_t lower(uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c - 'A' + 'a') : c; }
 
-int find_column(const std::vector<std::string>& header, const std::string& name) {
-  const std::string wanted = normalized(name);
-  for (size_t i = 0; i < header.size(); ++i)
-    if (normalized(header[i]) == wanted) return static_cast<int>(i);
-  return -1;
-}
+bool is_blank(uint8_t c) { return c == ' ' || c == '\t'; }
 
-std::string quoted_list(const std::vector<std::string>& header) {
-  std::string out;
-  for (size_t i = 0; i < header.size(); ++i) {
-    if (i > 0) out += ", ";
-    out += '"' + header[i] + '"';
+csv_field trimmed(csv_field f) {
+  while (f.length > 0 && is_blank(f.data[0])) {
+    ++f.data;
+    --f.length;
   }
-  return out.empty() ? "none" : out;
+  while (f.length > 0 && is_blank(f.data[f.length - 1])) --f.length;
+  return f;
 }
+
+bool same_name(csv_field a, csv_field b) {
+  a = trimmed(a);
+  b = trimmed(b);
+  if (a.length != b.length) return false;
+  for (uint32_t i = 0; i < a.length; ++i)
+    if (lower(a.data[i]) != lower(b.data[i])) return false;
+  return true;
+}
+
+// Where a needed name stands in the header: the first field that answers
+// to it, and a second one if there is one.
+struct column_match {
+  csv_field wanted;
+  int first = -1;
+  int second = -1;
+  std::string first_text, second_text;
+};
+
+std::string text_of(csv_field f) { return std::string(reinterpret_cast<const char*>(f.data), f.length); }
+
+csv_field field_of(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), static_cast<uint32_t>(s.size())}; }
 
 }  // namespace
 
-bool plan_columns(const std::vector<std::string>& header, const column_names& names, column_plan& plan,
+std::string normalized_name(const uint8_t* data, size_t length) {
+  const csv_field f = trimmed({data, static_cast<uint32_t>(length)});
+  std::string out(reinterpret_cast<const char*>(f.data), f.length);
+  for (char& c : out) c = static_cast<char>(lower(static_cast<uint8_t>(c)));
+  return out;
+}
+
+bool plan_columns(csv_record_bytes header, uint8_t delimiter, const column_names& names, column_plan& plan,
                   std::string& message) {
   plan = column_plan{};
-  plan.header_fields = header.size();
-  const int month = find_column(header, names.month);
-  const int day = find_column(header, names.day);
-  const int time = find_column(header, names.time);
-  const int total = find_column(header, names.total);
-  const int timestamp = find_column(header, names.timestamp);
+  enum { month, day, time, total, timestamp, kinds };
+  const std::string* wanted_names[kinds] = {&names.month, &names.day, &names.time, &names.total, &names.timestamp};
+  column_match match[kinds];
+  for (int k = 0; k < kinds; ++k) match[k].wanted = field_of(*wanted_names[k]);
+
+  // One pass over the header, however many fields it has; only the names
+  // the message may show are kept.
+  name_list found;
+  csv_field_reader reader = read_fields(header, delimiter);
+  std::vector<uint8_t> scratch;
+  csv_field f;
+  int index = 0;
+  while ((scratch.clear(), next_csv_field(reader, f, scratch))) {
+    add_to_list(found, std::string_view(reinterpret_cast<const char*>(f.data), f.length));
+    for (column_match& m : match) {
+      if (!same_name(f, m.wanted)) continue;
+      if (m.first < 0) {
+        m.first = index;
+        m.first_text = text_of(f);
+      } else if (m.second < 0) {
+        m.second = index;
+        m.second_text = text_of(f);
+      }
+    }
+    ++index;
+  }
+  plan.header_fields = static_cast<size_t>(index);
 
   reading_layout layout;
   if (names.layout_forced)
     layout = names.forced_layout;
-  else if (month >= 0 && day >= 0 && time >= 0)
+  else if (match[month].first >= 0 && match[day].first >= 0 && match[time].first >= 0)
     layout = reading_layout::month_day_time;
-  else if (timestamp >= 0)
+  else if (match[timestamp].first >= 0)
     layout = reading_layout::timestamp;
   else
     layout = reading_layout::month_day_time;
 
-  std::vector<std::string> missing;
-  if (layout == reading_layout::month_day_time) {
-    if (month < 0) missing.push_back(names.month);
-    if (day < 0) missing.push_back(names.day);
-    if (time < 0) missing.push_back(names.time);
-  } else if (timestamp < 0) {
-    missing.push_back(names.timestamp);
-  }
-  if (total < 0) missing.push_back(names.total);
-  if (!missing.empty()) {
-    message = "the header has no column " + quoted_list(missing) + " (columns found: " + quoted_list(header) +
+  const std::vector<int> needed = layout == reading_layout::month_day_time ? std::vector<int>{month, day, time, total}
+                                                                           : std::vector<int>{timestamp, total};
+  name_list missing;
+  for (int k : needed)
+    if (match[k].first < 0) add_to_list(missing, *wanted_names[k]);
+  if (missing.count > 0) {
+    message = "the header has no column " + listed(missing) + " (columns found: " + listed(found) +
               "); a reading needs month, day, time and total, or timestamp and total (rename them with "
               "--month-column and the like)";
     return false;
   }
+  for (int k : needed) {
+    const column_match& m = match[k];
+    if (m.second < 0) continue;
+    message = "the header has two columns for " + shown_text(*wanted_names[k], 32) + ": \"" +
+              shown_text(m.first_text, 32) + "\" (column " + std::to_string(m.first + 1) + ") and \"" +
+              shown_text(m.second_text, 32) + "\" (column " + std::to_string(m.second + 1) +
+              "); names are compared without case and surrounding blanks";
+    return false;
+  }
 
+  // The error cells name a column as the header spells it.
+  const auto take = [&](int k, int& at, std::string& name) {
+    at = match[k].first;
+    name = shown_text(match[k].first_text, 60);
+  };
   plan.layout = layout;
-  plan.total = total;
-  plan.total_name = header[total];
+  take(total, plan.total, plan.total_name);
   if (layout == reading_layout::month_day_time) {
-    plan.month = month;
-    plan.day = day;
-    plan.time = time;
-    plan.month_name = header[month];
-    plan.day_name = header[day];
-    plan.time_name = header[time];
+    take(month, plan.month, plan.month_name);
+    take(day, plan.day, plan.day_name);
+    take(time, plan.time, plan.time_name);
   } else {
-    plan.timestamp = timestamp;
-    plan.timestamp_name = header[timestamp];
+    take(timestamp, plan.timestamp, plan.timestamp_name);
   }
   return true;
 }
 
-std::vector<std::string> header_texts(const std::vector<csv_field>& fields) {
-  std::vector<std::string> out;
-  out.reserve(fields.size());
-  for (const csv_field& f : fields) out.emplace_back(reinterpret_cast<const char*>(f.data), f.length);
-  return out;
+bool same_columns(csv_record_bytes a, csv_record_bytes b, uint8_t delimiter) {
+  csv_field_reader ra = read_fields(a, delimiter), rb = read_fields(b, delimiter);
+  std::vector<uint8_t> sa, sb;
+  csv_field fa, fb;
+  for (;;) {
+    sa.clear();
+    sb.clear();
+    const bool more_a = next_csv_field(ra, fa, sa);
+    const bool more_b = next_csv_field(rb, fb, sb);
+    if (more_a != more_b) return false;
+    if (!more_a) return true;
+    if (!same_name(fa, fb)) return false;
+  }
 }

@@ -3,7 +3,6 @@
 // timestamp and total, found in the header by name (case-insensitive,
 // surrounding blanks ignored).
 #include <string>
-#include <vector>
 
 #include "batch/csv_scan.h"
 
@@ -29,10 +28,16 @@ struct column_plan {
   size_t header_fields = 0;
 };
 
-// Finds the reading's columns in the header. False with a message naming
-// the columns it found when the needed ones are not all there.
-bool plan_columns(const std::vector<std::string>& header, const column_names& names, column_plan& plan,
+// Finds the reading's columns in a header record. False with a message
+// naming the columns it found when the needed ones are not all there, or
+// the two columns when two of them answer to one needed name.
+bool plan_columns(csv_record_bytes header, uint8_t delimiter, const column_names& names, column_plan& plan,
                   std::string& message);
 
-// The fields of a header record as text.
-std::vector<std::string> header_texts(const std::vector<csv_field>& fields);
+// True when two header records name the same columns by the rule of the
+// lookup: field by field, case and surrounding blanks ignored.
+bool same_columns(csv_record_bytes a, csv_record_bytes b, uint8_t delimiter);
+
+// A field's text as the lookup compares it: blanks and tabs around it
+// removed, ASCII letters in lower case.
+std::string normalized_name(const uint8_t* data, size_t length);

@@ -1,9 +1,10 @@
 #pragma once
-// CSV as RFC 4180 writes it, read leniently: fields separated by commas, a
-// field that starts with a double quote runs to the closing quote (commas
-// and line breaks inside are data, a doubled quote is one quote), records
-// end with LF or CRLF. A quote inside an unquoted field is data; bytes after
-// a closing quote are kept as data, as common readers do.
+// CSV as RFC 4180 writes it, read leniently: fields separated by a delimiter
+// (a comma unless told otherwise), a field that starts with a double quote
+// runs to the closing quote (delimiters and line breaks inside are data, a
+// doubled quote is one quote), records end with LF or CRLF. A quote inside
+// an unquoted field is data; bytes after a closing quote are kept as data,
+// as common readers do.
 //
 // Reading is split in two so that a stream can be cut into chunks of whole
 // records cheaply (csv_boundary_scanner, one pass, no copying) and each
@@ -13,11 +14,12 @@
 #include <vector>
 
 // Follows the quoting state across buffers of any size. After a closing
-// quote the field reads like an unquoted one, up to the comma.
+// quote the field reads like an unquoted one, up to the delimiter.
 enum class csv_state : uint8_t { field_start, unquoted, quoted, quote_closed };
 
 struct csv_boundary_scanner {
   csv_state state = csv_state::field_start;
+  uint8_t delimiter = ',';
   bool inside_quotes() const { return state == csv_state::quoted; }
 };
 
@@ -46,7 +48,24 @@ csv_record_bytes record_without_line_end(const uint8_t* data, size_t length);
 // True for a record that holds nothing but blanks and tabs: a blank line.
 bool is_blank_record(csv_record_bytes r);
 
+// Walks the fields of one record (line end stripped) one at a time, so that
+// a record of millions of fields needs no list of them.
+struct csv_field_reader {
+  const uint8_t* p;
+  const uint8_t* end;
+  uint8_t delimiter;
+  bool done;
+};
+
+csv_field_reader read_fields(csv_record_bytes r, uint8_t delimiter = ',');
+// The next field; false after the last. A quoted value is appended to
+// scratch (which the caller clears when it likes), an unquoted one points
+// into the record. A record always has at least one field.
+bool next_csv_field(csv_field_reader& r, csv_field& field, std::vector<uint8_t>& scratch);
+
 // Splits one whole record (as found by find_record_end, line end stripped)
-// into fields. scratch must stay alive and unchanged while the fields are
-// used; it is cleared first. A record always has at least one field.
-void split_csv_record(csv_record_bytes r, std::vector<csv_field>& fields, std::vector<uint8_t>& scratch);
+// into fields, keeping the first `keep` and counting the rest. scratch must
+// stay alive and unchanged while the fields are used; it is cleared first.
+// Returns the number of fields in the record.
+size_t split_csv_record(csv_record_bytes r, std::vector<csv_field>& fields, std::vector<uint8_t>& scratch,
+                        uint8_t delimiter = ',', size_t keep = SIZE_MAX);

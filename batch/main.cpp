@@ -1,11 +1,14 @@
 // irradiance-split: the calculator over whole CSV files.
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "batch/columns.h"
 #include "batch/input_set.h"
+#include "batch/message_text.h"
 #include "batch/options.h"
 #include "batch/output_file.h"
 #include "batch/progress.h"
@@ -18,13 +21,23 @@ constexpr int status_all_computed = 0;
 constexpr int status_rows_flagged = 1;
 constexpr int status_failure = 2;
 
-void fail(const std::string& message) { std::fprintf(stderr, "irradiance-split: %s\n", message.c_str()); }
+void say(const std::string& message) { std::fprintf(stderr, "irradiance-split: %s\n", message.c_str()); }
 
 // Ctrl+C and the like: the half-written output goes, then the usual death.
 void on_interrupt(int sig) {
   remove_unfinished_output();
   signal(sig, SIG_DFL);
   raise(sig);
+}
+
+// Regular files are held open from the start: as many descriptors as the
+// system lets this process have.
+void allow_many_open_files() {
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
 }
 
 // Many rows per chunk pay for a worker; a small input is done sooner here.
@@ -42,26 +55,45 @@ int main(int argc, char** argv) {
   batch_options options;
   switch (parse_batch_options(argc, argv, options)) {
     case options_outcome::done: return status_all_computed;
-    case options_outcome::usage_error: return status_failure;
+    case options_outcome::usage_error:
+    case options_outcome::write_error: return status_failure;
     case options_outcome::run: break;
   }
+  allow_many_open_files();
 
   input_set inputs;
-  inputs.names = options.files;
+  inputs.delimiter = options.rows.delimiter;
+  inputs.note = say;
   std::string message;
-  if (!check_inputs(inputs, message)) {
-    fail(message);
+  if (!open_first_input(inputs, options.files, message)) {
+    say(message);
     return status_failure;
   }
+  const std::string first_name = shown_input(inputs.sources[inputs.index].name);
+  const csv_record_bytes header{inputs.first.header.data(), inputs.first.header.size()};
   column_plan plan;
-  if (!plan_columns(inputs.header_names, options.names, plan, message)) {
-    fail(inputs.names[0] + ": " + message);
+  if (!plan_columns(header, inputs.delimiter, options.names, plan, message)) {
+    if (std::memchr(header.data, '\r', header.length) != nullptr)
+      message += "; its lines seem to end in a carriage return alone, which is not a line end here";
+    say(first_name + ": " + message);
+    return status_failure;
+  }
+  inputs.accept = [&](const input_source& s, const input_preamble& p, std::string& why) {
+    if (same_columns(header, {p.header.data(), p.header.size()}, inputs.delimiter)) return true;
+    why = shown_input(s.name) + ": its header differs from the header of " + first_name;
+    return false;
+  };
+  // What a row adds to its own bytes: padding to the header's width and
+  // the added cells. A chunk of rows of a very wide header holds fewer.
+  inputs.row_weight = plan.header_fields + 128;
+  if (!check_other_inputs(inputs, message)) {
+    say(message);
     return status_failure;
   }
 
   output_sink sink;
   if (!open_output(options.output, sink, message)) {
-    fail(message);
+    say(message);
     return status_failure;
   }
   set_critical_error_cleanup(remove_unfinished_output);
@@ -69,14 +101,14 @@ int main(int argc, char** argv) {
   signal(SIGTERM, on_interrupt);
   signal(SIGHUP, on_interrupt);
 
-  const std::string head = std::string(inputs.header.begin(), inputs.header.end()) +
-                           added_header_cells(options.rows) + "\n";
+  const std::string added = added_header_cells(options.rows) + "\n";
   progress_meter progress;
   start_progress(progress, inputs.total_bytes, options.quiet);
   row_totals totals;
   const row_job job{&plan, &options.rows, &inputs, &sink, &progress};
   const int workers = worker_count(options, inputs);
-  bool ok = write_output(sink, head.data(), head.size(), message);
+  bool ok = write_output(sink, reinterpret_cast<const char*>(header.data), header.length, message) &&
+            write_output(sink, added.data(), added.size(), message);
   if (ok && workers > 1) {
     ok = run_rows_in_workers(job, workers, totals, message);
   } else if (ok) {
@@ -86,7 +118,7 @@ int main(int argc, char** argv) {
   if (ok) ok = finish_output(sink, message);
   if (!ok) {
     abandon_output(sink);
-    fail(message);
+    say(message);
     return status_failure;
   }
   if (!options.quiet)

@@ -1,23 +1,36 @@
 #pragma once
-// Where the rows go: standard output, or a file that is written under a
-// temporary name beside it and renamed only when the run has succeeded, so
-// that a failed run never leaves half a file under the real name.
+// Where the rows go. What -o names decides how it is written:
+// - a new name, or an existing regular file (also at the end of a chain of
+//   symlinks, which stay links): written under a temporary name in the same
+//   folder, synced, and renamed over the real name only when the run has
+//   succeeded, so that neither a failure nor a power cut leaves half a file
+//   or an empty one there; an existing file keeps its permissions (and its
+//   owner and group where the process may set them);
+// - a name under /dev/ or /proc/, or a link that leads there (/dev/stdout,
+//   /dev/fd/N): written straight through, whatever it is, an already open
+//   descriptor shared rather than opened anew;
+// - anything else that is not a regular file (a FIFO, a device): written
+//   straight through.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 struct output_sink {
   int fd = -1;
-  std::string path;       // the real name; empty for standard output
+  bool owns_fd = false;
+  std::string shown;      // the name in messages
+  std::string target;     // the file the temporary replaces; empty when written straight through
   std::string temp_path;  // where the rows are written until the rename
+  std::string folder;     // the target's folder, synced after the rename
   std::string buffer;
 };
 
-// "-" or an empty path means standard output. False with a message.
+// "-" means standard output. False with a message.
 bool open_output(const std::string& path, output_sink& out, std::string& message);
 // Buffered; false with a message when a write fails.
 bool write_output(output_sink& out, const char* data, size_t n, std::string& message);
-// Flushes, and for a file syncs and renames it to its real name.
+// Flushes; for a replaced file syncs it, renames it to its real name and
+// syncs the folder.
 bool finish_output(output_sink& out, std::string& message);
 // Removes the temporary file of a run that failed.
 void abandon_output(output_sink& out);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <vector>
 
+#include "batch/message_text.h"
 #include "batch/row_errors.h"
 #include "batch/timestamp.h"
 #include "calc/calculator_variables.h"
@@ -23,7 +24,8 @@ struct reading_state {
   bool started = false;
   calculator_variables v{};
   uint32_t temp_base = 0;
-  std::vector<csv_field> fields;
+  std::vector<csv_field> fields;  // the first of them: as many as the header has, and one more
+  size_t field_count = 0;         // all of them
   std::vector<uint8_t> scratch;
   std::string problem;  // what keeps the row from being computed
 };
@@ -41,19 +43,15 @@ csv_field trimmed(csv_field f) {
 
 // Error cells quote the offending text; a long one is cut.
 void note_unreadable(const std::string& column, csv_field f) {
-  constexpr uint32_t shown = 60;
-  state.problem = "unreadable " + column + ": \"";
-  state.problem.append(reinterpret_cast<const char*>(f.data), f.length < shown ? f.length : shown);
-  if (f.length > shown) state.problem += "...";
-  state.problem += '"';
+  state.problem = "unreadable " + column + ": \"" + shown_text(f.data, f.length) + '"';
 }
 
 // The field of a needed column, trimmed; false (with the problem noted)
 // when the row is too short or the field is empty.
 bool needed_field(int index, const std::string& column, csv_field& out) {
   if (index >= static_cast<int>(state.fields.size())) {
-    state.problem = "missing " + column + " (the row has " + std::to_string(state.fields.size()) + " field" +
-                    (state.fields.size() == 1 ? "" : "s") + ")";
+    state.problem = "missing " + column + " (the row has " + std::to_string(state.field_count) + " field" +
+                    (state.field_count == 1 ? "" : "s") + ")";
     return false;
   }
   out = trimmed(state.fields[static_cast<size_t>(index)]);
@@ -119,8 +117,9 @@ void append_value(float value, std::string& out) {
   release_temp_strings(state.temp_base, 0);
 }
 
-void append_cell_text(const std::string& text, std::string& out) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) {
+void append_cell_text(const std::string& text, uint8_t delimiter, std::string& out) {
+  const char specials[] = {static_cast<char>(delimiter), '"', '\r', '\n', '\0'};
+  if (text.find_first_of(specials) == std::string::npos) {
     out += text;
     return;
   }
@@ -142,6 +141,8 @@ std::string error_cell(row_error e) {
 std::string added_header_cells(const row_options& options) {
   std::string cells = ",altitude_deg,diffuse_w_m2,direct_normal_w_m2,error";
   if (options.min_altitude_given) cells += ",note";
+  for (char& c : cells)
+    if (c == ',') c = static_cast<char>(options.delimiter);
   return cells;
 }
 
@@ -157,16 +158,19 @@ void start_reading_runtime() {
   assign_pi_value(state.v);
 }
 
-bool compute_reading_row(const column_plan& plan, csv_record_bytes record) {
-  split_csv_record(record, state.fields, state.scratch);
+bool compute_reading_row(const column_plan& plan, const row_options& options, csv_record_bytes record) {
+  // Fields past the header's width only flag the row: they are counted,
+  // not kept, so a record of millions of them takes no more memory.
+  state.field_count =
+      split_csv_record(record, state.fields, state.scratch, options.delimiter, plan.header_fields + 1);
   state.problem.clear();
   clear_row_error();
   bool computed = false;
-  if (state.fields.size() > plan.header_fields) {
-    state.problem = "the row has " + std::to_string(state.fields.size()) + " fields, the header " +
+  if (state.field_count > plan.header_fields) {
+    state.problem = "the row has " + std::to_string(state.field_count) + " fields, the header " +
                     std::to_string(plan.header_fields);
   } else if (take_row_entries(plan)) {
-    compute_entry(state.v, state.temp_base);
+    compute_entry(state.v, state.temp_base, calculator_site);
     computed = current_row_error().number == 0;
     if (!computed) state.problem = error_cell(current_row_error());
   }
@@ -176,19 +180,24 @@ bool compute_reading_row(const column_plan& plan, csv_record_bytes record) {
 
 bool append_reading_row(const column_plan& plan, const row_options& options, csv_record_bytes record,
                         std::string& out) {
-  const bool computed = compute_reading_row(plan, record);
+  const bool computed = compute_reading_row(plan, options, record);
+  const char sep = static_cast<char>(options.delimiter);
+  // Room for the whole row at once: a record of megabytes is not copied
+  // again and again as the text grows.
+  const size_t padding = state.field_count < plan.header_fields ? plan.header_fields - state.field_count : 0;
+  out.reserve(out.size() + record.length + padding + 128);
   out.append(reinterpret_cast<const char*>(record.data), record.length);
-  for (size_t k = state.fields.size(); k < plan.header_fields; ++k) out += ',';
+  out.append(padding, sep);
 
   if (!computed) {
-    out += ",,,,";
-    append_cell_text(state.problem, out);
-    if (options.min_altitude_given) out += ',';
+    out.append(4, sep);
+    append_cell_text(state.problem, options.delimiter, out);
+    if (options.min_altitude_given) out += sep;
     out += '\n';
     return true;
   }
 
-  out += ',';
+  out += sep;
   const size_t altitude_at = out.size();
   append_value(altitude_in_degrees(state.v), out);
   // The guard compares the altitude as printed: a row that shows exactly
@@ -199,12 +208,15 @@ bool append_reading_row(const column_plan& plan, const row_options& options, csv
     std::from_chars(out.data() + altitude_at, out.data() + out.size(), shown);
     below = shown < options.min_altitude;
   }
-  out += ',';
+  out += sep;
   if (!below) append_value(entry_value(state.v.diffuse, state.v), out);
-  out += ',';
+  out += sep;
   if (!below) append_value(entry_value(state.v.direct_normal, state.v), out);
-  out += ',';
-  if (options.min_altitude_given) out += below ? ",below --min-altitude" : ",";
+  out += sep;
+  if (options.min_altitude_given) {
+    out += sep;
+    if (below) out += "below --min-altitude";
+  }
   out += '\n';
   return false;
 }

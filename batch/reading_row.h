@@ -3,6 +3,7 @@
 // as the calculator's input line takes a typed entry, the entry is computed
 // by the same statements with the same gate checks, and the three values
 // come out in the calculator's number form without its leading blank.
+#include <cstdint>
 #include <string>
 
 #include "batch/columns.h"
@@ -11,6 +12,7 @@
 struct row_options {
   bool min_altitude_given = false;
   double min_altitude = 0;  // degrees
+  uint8_t delimiter = ',';  // of the input's fields and the output's cells
 };
 
 // The cells added to every row, after the input fields.
@@ -24,7 +26,7 @@ void start_reading_runtime();
 // Splits one record and runs it through the statements, leaving the values
 // in the calculator's variables; false when the row is flagged. The first
 // half of append_reading_row.
-bool compute_reading_row(const column_plan& plan, csv_record_bytes record);
+bool compute_reading_row(const column_plan& plan, const row_options& options, csv_record_bytes record);
 
 // Appends the output row of one record (line end stripped, not blank): its
 // fields as they were, padded with empty fields to the header's width, then

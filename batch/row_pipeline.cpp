@@ -24,6 +24,8 @@ struct chunk_result_head {
 };
 
 constexpr int chunks_in_flight = 2;  // per worker: one computed while one travels
+// Chunks larger than this are sent from the input's buffer, not copied.
+constexpr size_t largest_copied_chunk = size_t{1} << 20;
 
 // A worker: reads chunks (a length, then the bytes) until a length of 0 or
 // the end of its socket, answers each with its rows.
@@ -39,19 +41,33 @@ constexpr int chunks_in_flight = 2;  // per worker: one computed while one trave
     out.clear();
     row_totals totals;
     append_chunk_rows(plan, options, chunk.data(), chunk.size(), out, totals);
+    // A chunk of a huge record leaves no huge buffers behind.
+    if (chunk.capacity() > largest_copied_chunk) std::vector<uint8_t>().swap(chunk);
     const chunk_result_head head{out.size(), totals.rows, totals.flagged};
     if (!write_exact(to_parent, &head, sizeof head) || !write_exact(to_parent, out.data(), out.size())) _exit(2);
   }
 }
 
+// A chunk on its way to a worker: its length, then its bytes, copied, or
+// for a chunk of megabytes (a record that long) read from the input's
+// buffer in place, the input waiting until it has gone.
+struct chunk_send {
+  std::string framed;
+  const uint8_t* data = nullptr;
+  size_t length = 0;
+  uint64_t length_field = 0;
+};
+
 struct worker {
   pid_t pid = -1;
   int to_fd = -1;
   int from_fd = -1;
-  std::deque<std::string> sends;  // framed chunks waiting for the socket
+  std::deque<chunk_send> sends;   // chunks waiting for the socket
   size_t sent = 0;                // of sends.front()
   std::deque<uint64_t> chunk_ids; // chunks given and not yet answered
-  std::string received;
+  chunk_result_head head{};       // of the answer being received
+  size_t head_received = 0;
+  size_t body_received = 0;
 };
 
 struct finished_chunk {
@@ -59,7 +75,13 @@ struct finished_chunk {
   std::string rows;
   uint64_t row_count = 0;
   uint64_t flagged = 0;
+  size_t weight = 0;
 };
+
+// What may be out with the workers at once, in chunk weight: enough for
+// every worker to have its chunks in flight, and a chunk of a record that
+// weighs more goes out alone.
+constexpr size_t weight_in_flight = 4 * rows_chunk_bytes;
 
 void close_fd(int& fd) {
   if (fd >= 0) close(fd);
@@ -144,39 +166,60 @@ bool stop_workers(std::vector<worker>& workers, bool kill_them) {
 // Sends what the socket takes now. False when the worker is gone.
 bool send_some(worker& w) {
   while (!w.sends.empty()) {
-    const std::string& front = w.sends.front();
-    const ssize_t n = send(w.to_fd, front.data() + w.sent, front.size() - w.sent, MSG_NOSIGNAL);
+    const chunk_send& front = w.sends.front();
+    const size_t head = front.framed.empty() ? sizeof front.length_field : 0;
+    const size_t total = front.framed.empty() ? head + front.length : front.framed.size();
+    ssize_t n;
+    if (!front.framed.empty())
+      n = send(w.to_fd, front.framed.data() + w.sent, total - w.sent, MSG_NOSIGNAL);
+    else if (w.sent < head)
+      n = send(w.to_fd, reinterpret_cast<const char*>(&front.length_field) + w.sent, head - w.sent,
+               MSG_NOSIGNAL | MSG_MORE);
+    else
+      n = send(w.to_fd, front.data + (w.sent - head), total - w.sent, MSG_NOSIGNAL);
     if (n < 0) return errno == EAGAIN || errno == EINTR;
     w.sent += static_cast<size_t>(n);
-    if (w.sent < front.size()) return true;
+    if (w.sent < total) continue;
     w.sends.pop_front();
     w.sent = 0;
   }
   return true;
 }
 
-// Reads what the socket holds and files every complete answer under its
-// chunk. False when the worker has ended or broken its answers.
+// True while a chunk is being sent from the input's buffer in place.
+bool sending_in_place(const std::vector<worker>& workers) {
+  for (const worker& w : workers)
+    for (const chunk_send& s : w.sends)
+      if (s.framed.empty()) return true;
+  return false;
+}
+
+// Reads what the socket holds straight into the answers' places, each
+// answer filed under its chunk. False when the worker has ended in the
+// middle of its answers.
 bool receive_some(worker& w, std::vector<finished_chunk>& finished) {
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = read(w.from_fd, buffer, sizeof buffer);
-    if (n < 0 && (errno == EAGAIN || errno == EINTR)) break;
-    if (n <= 0) return false;
-    w.received.append(buffer, static_cast<size_t>(n));
-  }
-  for (;;) {
-    if (w.received.size() < sizeof(chunk_result_head) || w.chunk_ids.empty()) break;
-    chunk_result_head head;
-    std::memcpy(&head, w.received.data(), sizeof head);
-    if (w.received.size() < sizeof head + head.bytes) break;
+  while (!w.chunk_ids.empty()) {
     finished_chunk& f = finished[w.chunk_ids.front() % finished.size()];
-    f.rows.assign(w.received, sizeof head, head.bytes);
-    f.row_count = head.rows;
-    f.flagged = head.flagged;
-    f.ready = true;
-    w.received.erase(0, sizeof head + head.bytes);
-    w.chunk_ids.pop_front();
+    const bool in_head = w.head_received < sizeof w.head;
+    if (!in_head && w.body_received == w.head.bytes) {
+      f.row_count = w.head.rows;
+      f.flagged = w.head.flagged;
+      f.ready = true;
+      w.chunk_ids.pop_front();
+      w.head_received = 0;
+      w.body_received = 0;
+      continue;
+    }
+    char* to = in_head ? reinterpret_cast<char*>(&w.head) + w.head_received : f.rows.data() + w.body_received;
+    const size_t wanted = in_head ? sizeof w.head - w.head_received : w.head.bytes - w.body_received;
+    const ssize_t n = read(w.from_fd, to, wanted);
+    if (n < 0) return errno == EAGAIN || errno == EINTR;
+    if (n == 0) return false;
+    if (!in_head) {
+      w.body_received += static_cast<size_t>(n);
+    } else if ((w.head_received += static_cast<size_t>(n)) == sizeof w.head) {
+      f.rows.resize(w.head.bytes);
+    }
   }
   return true;
 }
@@ -188,6 +231,7 @@ void append_chunk_rows(const column_plan& plan, const row_options& options, cons
   size_t at = 0;
   while (at < length) {
     csv_boundary_scanner scanner;
+    scanner.delimiter = options.delimiter;
     size_t consumed = 0;
     find_record_end(scanner, data + at, length - at, consumed);
     const csv_record_bytes record = record_without_line_end(data + at, consumed);
@@ -220,6 +264,7 @@ bool run_rows_in_workers(const row_job& job, int worker_count, row_totals& total
   std::vector<finished_chunk> finished(workers.size() * chunks_in_flight);
   uint64_t next_id = 0;       // the next chunk to hand out
   uint64_t next_written = 0;  // the next chunk to write
+  size_t in_flight = 0;       // weight of the chunks handed out and not yet written
   bool input_done = false;
   bool failed = false;
   csv_chunk chunk;
@@ -231,16 +276,26 @@ bool run_rows_in_workers(const row_job& job, int worker_count, row_totals& total
     while (!input_done) {
       worker& w = workers[next_id % workers.size()];
       if (w.chunk_ids.size() >= chunks_in_flight || next_id - next_written >= finished.size()) break;
+      if (next_id > next_written && in_flight >= weight_in_flight) break;
+      if (sending_in_place(workers)) break;
       if (!next_rows(*job.inputs, rows_chunk_bytes, chunk, message)) {
         input_done = true;
         failed = !message.empty();
         break;
       }
-      std::string framed(sizeof(uint64_t) + chunk.length, '\0');
-      const uint64_t length = chunk.length;
-      std::memcpy(framed.data(), &length, sizeof length);
-      std::memcpy(framed.data() + sizeof length, chunk.data, chunk.length);
-      w.sends.push_back(std::move(framed));
+      chunk_send send_item;
+      send_item.length_field = chunk.length;
+      if (chunk.length > largest_copied_chunk) {
+        send_item.data = chunk.data;
+        send_item.length = chunk.length;
+      } else {
+        send_item.framed.resize(sizeof(uint64_t) + chunk.length);
+        std::memcpy(send_item.framed.data(), &send_item.length_field, sizeof(uint64_t));
+        std::memcpy(send_item.framed.data() + sizeof(uint64_t), chunk.data, chunk.length);
+      }
+      w.sends.push_back(std::move(send_item));
+      finished[next_id % finished.size()].weight = chunk.weight;
+      in_flight += chunk.weight;
       w.chunk_ids.push_back(next_id++);
     }
     if (failed) break;
@@ -255,6 +310,7 @@ bool run_rows_in_workers(const row_job& job, int worker_count, row_totals& total
       }
       totals.rows += f.row_count;
       totals.flagged += f.flagged;
+      in_flight -= f.weight;
       f = finished_chunk{};
       ++next_written;
     }

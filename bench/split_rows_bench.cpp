@@ -37,7 +37,8 @@ const std::string& week_of_readings() {
 column_plan timestamp_plan() {
   column_plan plan;
   std::string message;
-  plan_columns({"timestamp", "total"}, column_names{}, plan, message);
+  const std::string header = "timestamp,total";
+  plan_columns({reinterpret_cast<const uint8_t*>(header.data()), header.size()}, ',', column_names{}, plan, message);
   return plan;
 }
 
@@ -77,8 +78,9 @@ void read_and_compute(benchmark::State& state) {
   start_reading_runtime();
   const std::string& text = week_of_readings();
   const column_plan plan = timestamp_plan();
+  const row_options options;
   for (auto _ : state) {
-    for_each_record(text, [&](csv_record_bytes r) { benchmark::DoNotOptimize(compute_reading_row(plan, r)); });
+    for_each_record(text, [&](csv_record_bytes r) { benchmark::DoNotOptimize(compute_reading_row(plan, options, r)); });
   }
   report(state);
 }

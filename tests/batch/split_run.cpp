@@ -1,6 +1,7 @@
 #include "tests/batch/split_run.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -21,21 +22,27 @@ std::string slurp(const std::string& path) {
 
 }  // namespace
 
-split_result run_split(const std::vector<std::string>& args, const std::string& input) {
+namespace {
+
+// Runs the program with the given descriptors as its standard input and
+// output (-1: a file of the scratch folder); `feed`, when given, runs in
+// this process while the program runs.
+split_result run_with(const std::vector<std::string>& args, int in_fd, int out_fd, void (*feed)(int, const std::string&),
+                      int feed_fd, const std::string& input) {
   split_result r;
   scratch_dir io;
-  io.write("stdin", input);
   const std::string out_path = io.file("stdout");
   const std::string err_path = io.file("stderr");
   const pid_t pid = fork();
   if (pid < 0) return r;
   if (pid == 0) {
-    const int in = open(io.file("stdin").c_str(), O_RDONLY);
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int out = out_fd >= 0 ? out_fd : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(in, 0);
+    dup2(in_fd, 0);
     dup2(out, 1);
     dup2(err, 2);
+    if (feed_fd >= 0) close(feed_fd);
+    signal(SIGPIPE, SIG_DFL);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(IRR_SPLIT_PATH));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -43,11 +50,52 @@ split_result run_split(const std::vector<std::string>& args, const std::string& 
     execv(IRR_SPLIT_PATH, argv.data());
     _exit(127);
   }
+  if (feed != nullptr) {
+    close(in_fd);
+    feed(feed_fd, input);
+  }
   int status = 0;
   waitpid(pid, &status, 0);
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = slurp(out_path);
+  r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  if (out_fd < 0) r.out = slurp(out_path);
   r.err = slurp(err_path);
+  return r;
+}
+
+void write_all_and_close(int fd, const std::string& text) {
+  // The program may stop reading early; its refusal is not the test's end.
+  signal(SIGPIPE, SIG_IGN);
+  size_t at = 0;
+  while (at < text.size()) {
+    const ssize_t n = write(fd, text.data() + at, text.size() - at);
+    if (n <= 0) break;
+    at += static_cast<size_t>(n);
+  }
+  close(fd);
+}
+
+}  // namespace
+
+split_result run_split(const std::vector<std::string>& args, const std::string& input) {
+  scratch_dir io;
+  io.write("stdin", input);
+  const int in = open(io.file("stdin").c_str(), O_RDONLY | O_CLOEXEC);
+  split_result r = run_with(args, in, -1, nullptr, -1, input);
+  close(in);
+  return r;
+}
+
+split_result run_split_piped(const std::vector<std::string>& args, const std::string& input) {
+  int p[2];
+  if (pipe2(p, O_CLOEXEC) != 0) return split_result{};
+  return run_with(args, p[0], -1, write_all_and_close, p[1], input);
+}
+
+split_result run_split_into(const std::vector<std::string>& args, int out_fd) {
+  const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  split_result r = run_with(args, in, out_fd, nullptr, -1, "");
+  close(in);
   return r;
 }
 

@@ -6,11 +6,20 @@
 
 struct split_result {
   int status = -1;  // exit status; -1 after a signal or when it could not start
+  int signal = 0;   // the signal that ended it, if one did
   std::string out;
   std::string err;
 };
 
+// Standard input is a file holding `input`.
 split_result run_split(const std::vector<std::string>& args, const std::string& input = "");
+
+// Standard input is a pipe that `input` is written into while the program
+// runs, as from another program.
+split_result run_split_piped(const std::vector<std::string>& args, const std::string& input);
+
+// Standard output is the descriptor given (out is then empty).
+split_result run_split_into(const std::vector<std::string>& args, int out_fd);
 
 // A scratch folder of the test's own, removed with everything in it.
 struct scratch_dir {

@@ -1,6 +1,7 @@
 // Any bytes as one CSV document through the batch program's row path: the
 // header picks the columns (or, when it names none, the first columns are
-// taken as month, day, time and total, or as timestamp and total), every
+// taken as month, day, time and total, or as timestamp and total; the
+// message that says so quotes the header as short printable text), every
 // record is run through the calculator's statements. No crash, no
 // sanitizer report, and one output row per input row, each with the four
 // added cells.
@@ -68,8 +69,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   split_csv_record(records[first], fields, scratch);
   column_plan plan;
   std::string message;
-  if (!plan_columns(header_texts(fields), column_names{}, plan, message))
+  if (!plan_columns(records[first], ',', column_names{}, plan, message)) {
+    // The message quotes the header: one line of printable text, short.
+    if (message.size() > 4096) std::abort();
+    for (size_t i = 0; i < message.size(); ++i) {
+      const auto c = static_cast<unsigned char>(message[i]);
+      const bool c1 = c == 0xC2 && i + 1 < message.size() && (static_cast<unsigned char>(message[i + 1]) & 0xE0) == 0x80;
+      if (c < 0x20 || c == 0x7f || c1) std::abort();
+    }
     plan = fallback_plan(data[0] & 1, fields.size());
+  }
   row_options options;
   options.min_altitude_given = (data[size - 1] & 3) == 0;
   options.min_altitude = 5;
