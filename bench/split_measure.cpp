@@ -3,10 +3,14 @@
 // number of worker processes asked for.
 //
 //   split_measure [--size-mb N] [--jobs 1,2] [--runs N] [--file PATH] [--output PATH]
+//                 [--args "OPTION ..."] [--record-at-limit]
 //
 // The file (default /tmp/irr-split-bench-<N>MB.csv) is made once and kept
 // for later runs; it is never committed. Output goes to /dev/null unless
-// --output names a file.
+// --output names a file. --args adds options to every run of the program.
+// --record-at-limit measures instead a file whose second row is a record
+// of empty fields exactly as long as the program reads (16 MiB), between
+// ordinary rows: the memory a record at the limit takes.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -32,7 +36,25 @@ struct settings {
   int runs = 3;
   std::string file;
   std::string output = "/dev/null";
+  std::vector<std::string> args;
+  bool record_at_limit = false;
 };
+
+constexpr size_t record_limit = size_t{16} << 20;
+
+// A row, then one of 16 MiB (its line end not counted) that is nothing but
+// empty fields after its reading, then a thousand more rows.
+bool make_record_at_limit(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const std::string row = "2026-06-21 12:00,800";
+  std::string text = "timestamp,total\n" + row + "\n" + row;
+  text.append(record_limit - row.size(), ',');
+  text += "\n";
+  for (int i = 0; i < 1000; ++i) text += row + "\n";
+  std::fwrite(text.data(), 1, text.size(), f);
+  return std::fclose(f) == 0;
+}
 
 // Minute readings from 2026 on; the total follows the sun's day roughly.
 bool make_input(const std::string& path, long size_mb) {
@@ -125,7 +147,11 @@ run_result run_once(const settings& s, int jobs) {
     const int out = open(s.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out, 1);
     const std::string j = std::to_string(jobs);
-    execl(IRR_SPLIT_PATH, IRR_SPLIT_PATH, "-q", "-j", j.c_str(), s.file.c_str(), static_cast<char*>(nullptr));
+    std::vector<const char*> argv = {IRR_SPLIT_PATH, "-q", "-j", j.c_str()};
+    for (const std::string& a : s.args) argv.push_back(a.c_str());
+    argv.push_back(s.file.c_str());
+    argv.push_back(nullptr);
+    execv(IRR_SPLIT_PATH, const_cast<char* const*>(argv.data()));
     _exit(127);
   }
   int status = 0;
@@ -150,9 +176,21 @@ run_result run_once(const settings& s, int jobs) {
 
 int main(int argc, char** argv) {
   settings s;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string key = argv[i], value = argv[i + 1];
+  for (int i = 1; i < argc; i += 2) {
+    std::string key = argv[i];
+    if (key == "--record-at-limit") {
+      s.record_at_limit = true;
+      --i;
+      continue;
+    }
+    if (i + 1 == argc) key.clear();
+    const std::string value = i + 1 < argc ? argv[i + 1] : "";
     if (key == "--size-mb") s.size_mb = std::atol(value.c_str());
+    else if (key == "--args") {
+      std::istringstream words(value);
+      std::string word;
+      while (words >> word) s.args.push_back(word);
+    }
     else if (key == "--runs") s.runs = std::atoi(value.c_str());
     else if (key == "--file") s.file = value;
     else if (key == "--output") s.output = value;
@@ -162,28 +200,35 @@ int main(int argc, char** argv) {
       std::string item;
       while (std::getline(list, item, ',')) s.jobs.push_back(std::atoi(item.c_str()));
     } else {
-      std::fprintf(stderr, "usage: split_measure [--size-mb N] [--jobs 1,2] [--runs N] [--file PATH] [--output PATH]\n");
+      std::fprintf(stderr,
+                   "usage: split_measure [--size-mb N] [--jobs 1,2] [--runs N] [--file PATH] [--output PATH]\n"
+                   "                     [--args \"OPTION ...\"] [--record-at-limit]\n");
       return 2;
     }
   }
-  if (s.file.empty()) s.file = "/tmp/irr-split-bench-" + std::to_string(s.size_mb) + "MB.csv";
+  if (s.file.empty())
+    s.file = s.record_at_limit ? "/tmp/irr-split-bench-record-at-limit.csv"
+                               : "/tmp/irr-split-bench-" + std::to_string(s.size_mb) + "MB.csv";
   struct stat st {};
   if (stat(s.file.c_str(), &st) != 0) {
     std::fprintf(stderr, "making %s ...\n", s.file.c_str());
-    if (!make_input(s.file, s.size_mb) || stat(s.file.c_str(), &st) != 0) {
+    const bool made = s.record_at_limit ? make_record_at_limit(s.file) : make_input(s.file, s.size_mb);
+    if (!made || stat(s.file.c_str(), &st) != 0) {
       std::fprintf(stderr, "cannot write %s\n", s.file.c_str());
       return 1;
     }
   }
   const long rows = count_rows(s.file);
   const double mb = static_cast<double>(st.st_size) / 1e6;
-  std::printf("input: %s, %.0f MB, %ld rows of timestamp,total\n", s.file.c_str(), mb, rows);
+  std::printf("input: %s, %.0f MB, %ld rows of timestamp,total%s\n", s.file.c_str(), mb, rows,
+              s.record_at_limit ? ", one of them 16 MiB of empty fields" : "");
   std::printf("%-5s %-4s %9s %12s %9s %16s %14s\n", "jobs", "run", "seconds", "rows/s", "MB/s", "largest RSS MB",
               "all RSS MB");
   for (int jobs : s.jobs) {
     for (int run = 1; run <= s.runs; ++run) {
       const run_result r = run_once(s, jobs);
-      if (r.status != 0) {
+      // The record at the limit has more fields than the header: flagged.
+      if (r.status != 0 && !(s.record_at_limit && r.status == 1)) {
         std::fprintf(stderr, "irradiance-split ended with status %d\n", r.status);
         return 1;
       }
