@@ -14,6 +14,9 @@
 #include "batch/progress.h"
 #include "batch/row_errors.h"
 #include "batch/row_pipeline.h"
+#include "batch/site.h"
+#include "batch/toa5.h"
+#include "batch/total_unit.h"
 
 namespace {
 
@@ -38,6 +41,47 @@ void allow_many_open_files() {
     files.rlim_cur = files.rlim_max;
     setrlimit(RLIMIT_NOFILE, &files);
   }
+}
+
+// What a TOA5 file says of itself: NAN marks a missing value, and unless
+// --total-unit says otherwise, its units line gives the total's unit.
+bool logger_file_settings(const input_preamble& first, const column_plan& plan, batch_options& options,
+                          const std::string& name, std::string& message) {
+  add_marker(options.rows.missing, toa5_missing_marker);
+  if (options.unit_given) return true;
+  const std::string logged = toa5_unit_of({first.units.data(), first.units.size()}, options.rows.delimiter, plan.total);
+  if (logged.empty()) return true;
+  if (!find_logged_unit(logged, options.rows.unit)) {
+    message = name + ": its units line gives the total column " + plan.total_name + " the unit \"" +
+              shown_text(logged, 32) + "\", which is none of " + total_unit_names() +
+              "; name the unit with --total-unit";
+    return false;
+  }
+  if (options.rows.unit.energy && options.rows.interval.minutes == 0) {
+    message = name + ": the total column " + plan.total_name + " is logged in " + shown_text(logged, 32) +
+              ", an energy per interval: give --interval MINUTES";
+    return false;
+  }
+  return true;
+}
+
+// A later TOA5 file must log the total in the unit of the first.
+bool same_logged_unit(const input_preamble& first, const input_preamble& later, const column_plan& plan,
+                      const batch_options& options, const std::string& name, const std::string& first_name,
+                      std::string& message) {
+  if (options.unit_given || !later.toa5) return true;
+  const auto unit_of = [&](const input_preamble& p) {
+    total_unit unit;
+    const std::string logged = p.toa5 ? toa5_unit_of({p.units.data(), p.units.size()}, options.rows.delimiter, plan.total)
+                                      : std::string();
+    if (!logged.empty() && !find_logged_unit(logged, unit)) return logged;
+    return std::string(unit.name);
+  };
+  const std::string a = unit_of(first), b = unit_of(later);
+  if (a == b) return true;
+  message = name + ": its units line gives the total column the unit \"" + shown_text(b, 32) + "\", " +
+            first_name + " \"" + shown_text(a, 32) + "\"";
+  return false;
 }
 
 // Many rows per chunk pay for a worker; a small input is done sooner here.
@@ -78,10 +122,16 @@ int main(int argc, char** argv) {
     say(first_name + ": " + message);
     return status_failure;
   }
+  if (inputs.first.toa5 && !logger_file_settings(inputs.first, plan, options, first_name, message)) {
+    say(message);
+    return status_failure;
+  }
   inputs.accept = [&](const input_source& s, const input_preamble& p, std::string& why) {
-    if (same_columns(header, {p.header.data(), p.header.size()}, inputs.delimiter)) return true;
-    why = shown_input(s.name) + ": its header differs from the header of " + first_name;
-    return false;
+    if (!same_columns(header, {p.header.data(), p.header.size()}, inputs.delimiter)) {
+      why = shown_input(s.name) + ": its header differs from the header of " + first_name;
+      return false;
+    }
+    return same_logged_unit(inputs.first, p, plan, options, shown_input(s.name), first_name, why);
   };
   // What a row adds to its own bytes: padding to the header's width and
   // the added cells. A chunk of rows of a very wide header holds fewer.
@@ -121,8 +171,10 @@ int main(int argc, char** argv) {
     say(message);
     return status_failure;
   }
-  if (!options.quiet)
-    std::fprintf(stderr, "irradiance-split: %llu row%s, %llu flagged\n", static_cast<unsigned long long>(totals.rows),
-                 totals.rows == 1 ? "" : "s", static_cast<unsigned long long>(totals.flagged));
+  if (!options.quiet) {
+    const std::string site = options.rows.site.given ? "; " + site_description(options.rows.site) : "";
+    std::fprintf(stderr, "irradiance-split: %llu row%s, %llu flagged%s\n", static_cast<unsigned long long>(totals.rows),
+                 totals.rows == 1 ? "" : "s", static_cast<unsigned long long>(totals.flagged), site.c_str());
+  }
   return totals.flagged == 0 ? status_all_computed : status_rows_flagged;
 }

@@ -2,13 +2,11 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 
 #include "batch/message_text.h"
+#include "batch/option_values.h"
 
 #ifndef IRR_VERSION
 #define IRR_VERSION "0"
@@ -16,17 +14,31 @@
 
 namespace {
 
-constexpr const char* description =
-    "Splits measured global horizontal irradiance into diffuse and direct-normal\n"
-    "parts for 36.2 N, 139.26 E, clock time UTC+9, with the calculator's digits.\n"
-    "Reads CSV FILEs (none or -: standard input), writes CSV.";
-
-constexpr const char* footer =
+// The whole help fits one screen of 24 lines and 80 columns.
+constexpr const char* help_text =
+    "Usage: irradiance-split [OPTION]... [FILE]...\n"
+    "Splits measured global horizontal irradiance into diffuse and direct normal\n"
+    "with the calculator's digits. Reads CSV FILEs (none or -: standard input).\n"
+    "  -o, --output FILE    write to FILE, renamed into place at the end\n"
+    "  --latitude DEG --longitude DEG --utc-offset +HH:MM   the site, all three\n"
+    "                       (north, east positive; default 36.2 139.26 +09:00)\n"
+    "  --interval MIN       rows stand for MIN minutes: sun at the middle\n"
+    "  --label end|start|center  what the timestamp marks (default: end)\n"
+    "  --total-unit UNIT    W/m2 (default), kW/m2, Wh/m2, kWh/m2, J/m2, kJ/m2, MJ/m2\n"
+    "  --na TEXT            TEXT marks a missing value (repeatable)\n"
+    "  --delimiter C        , (default) ; | or tab, for input and output\n"
+    "  --min-altitude DEG   below DEG altitude: no diffuse or direct normal\n"
+    "  --month-column NAME  and --day-, --time-, --total-, --timestamp-column:\n"
+    "                       the header's names of the reading's columns\n"
+    "  -j, --jobs N         worker processes (default: one per CPU)\n"
+    "  -q, --quiet          no progress bar, no summary\n"
+    "  -h, --help, --version\n"
     "Columns: month, day, time, total; or timestamp, total (any case). time as typed\n"
     "in the calculator (12:30); timestamp YYYY-MM-DD HH:MM[:SS][Z|+hh:mm], site time\n"
-    "without an offset; seconds are dropped. Adds altitude_deg, diffuse_w_m2,\n"
-    "direct_normal_w_m2, error (and note with --min-altitude).\n"
-    "Exit status: 0 all rows computed, 1 some rows flagged, 2 failure.";
+    "without an offset; seconds are dropped. TOA5 logger files are read as such.\n"
+    "Adds sun_time (with --interval), altitude_deg, diffuse_w_m2, direct_normal_w_m2,\n"
+    "error (and note with --min-altitude).\n"
+    "Exit status: 0 all rows computed, 1 some rows flagged, 2 failure.\n";
 
 // A usage error: the reason and where to look, on standard error.
 options_outcome usage_error(const std::string& reason) {
@@ -47,65 +59,62 @@ options_outcome print_and_check(const std::string& text) {
   return options_outcome::write_error;
 }
 
-// Usage first, then the description, the options and the notes: the whole
-// help fits one screen.
-class compact_help : public CLI::Formatter {
- public:
-  std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const override {
-    return make_usage(app, name) + "\n" + make_description(app) + make_groups(app, mode) + "\n" + make_footer(app);
+}  // namespace
+
+namespace {
+
+// The delimiter's spellings: the character itself, or "tab".
+bool read_delimiter(const std::string& text, uint8_t& delimiter) {
+  if (text == "tab" || text == "\\t" || text == "\t") {
+    delimiter = '\t';
+    return true;
   }
-};
+  if (text == "," || text == ";" || text == "|") {
+    delimiter = static_cast<uint8_t>(text[0]);
+    return true;
+  }
+  return false;
+}
+
+bool read_label(const std::string& text, interval_label& label) {
+  if (text == "end") label = interval_label::end;
+  else if (text == "start") label = interval_label::start;
+  else if (text == "center") label = interval_label::center;
+  else return false;
+  return true;
+}
 
 }  // namespace
 
-bool read_decimal(const std::string& text, double& value) {
-  std::string_view t = text;
-  if (!t.empty() && t[0] == '+') t.remove_prefix(1);  // from_chars takes a minus only
-  if (t.empty() || t[0] == '+') return false;
-  double v = 0;
-  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
-  if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v)) return false;
-  value = v;
-  return true;
-}
-
-bool read_whole_number(const std::string& text, long min, long max, long& value) {
-  long v = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || v < min || v > max) return false;
-  value = v;
-  return true;
-}
-
 options_outcome parse_batch_options(int argc, char** argv, batch_options& options) {
-  CLI::App app{description, "irradiance-split"};
-  app.footer(footer);
+  CLI::App app{"", "irradiance-split"};
   app.set_version_flag("--version", std::string("irradiance-split ") + IRR_VERSION);
-  auto help = std::make_shared<compact_help>();
-  help->column_width(26);
-  help->label("REQUIRED", "");
-  app.formatter(help);
 
   std::string month, day, time, total, timestamp, min_altitude, jobs;
-  app.add_option("FILE", options.files, "CSV input files")->type_name("");
-  CLI::Option* output =
-      app.add_option("-o,--output", options.output, "write to FILE, renamed into place at the end")->type_name("FILE");
+  std::string latitude, longitude, utc_offset, interval, label, unit, delimiter;
+  std::vector<std::string> markers;
+  app.add_option("FILE", options.files);
+  CLI::Option* output = app.add_option("-o,--output", options.output);
   CLI::Option* renames[] = {
-      app.add_option("--month-column", month, "name of the month column")->type_name("NAME"),
-      app.add_option("--day-column", day, "name of the day column")->type_name("NAME"),
-      app.add_option("--time-column", time, "name of the clock-time column")->type_name("NAME"),
-      app.add_option("--total-column", total, "name of the total (W/m2) column")->type_name("NAME"),
-      app.add_option("--timestamp-column", timestamp, "name of the timestamp column")->type_name("NAME"),
+      app.add_option("--month-column", month),         app.add_option("--day-column", day),
+      app.add_option("--time-column", time),           app.add_option("--total-column", total),
+      app.add_option("--timestamp-column", timestamp),
   };
-  CLI::Option* guard =
-      app.add_option("--min-altitude", min_altitude, "below DEG altitude: no diffuse or direct normal")->type_name("DEG");
-  CLI::Option* workers = app.add_option("-j,--jobs", jobs, "worker processes (default: one per CPU)")->type_name("N");
-  app.add_flag("-q,--quiet", options.quiet, "no progress bar, no summary");
+  CLI::Option* guard = app.add_option("--min-altitude", min_altitude);
+  CLI::Option* site_options[] = {app.add_option("--latitude", latitude), app.add_option("--longitude", longitude),
+                                 app.add_option("--utc-offset", utc_offset)};
+  CLI::Option* interval_option = app.add_option("--interval", interval);
+  CLI::Option* label_option = app.add_option("--label", label);
+  CLI::Option* unit_option = app.add_option("--total-unit", unit);
+  CLI::Option* na_option = app.add_option("--na", markers)->allow_extra_args(false);
+  CLI::Option* delimiter_option = app.add_option("--delimiter", delimiter);
+  CLI::Option* workers = app.add_option("-j,--jobs", jobs);
+  app.add_flag("-q,--quiet", options.quiet);
 
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    return print_and_check(app.help());
+    return print_and_check(help_text);
   } catch (const CLI::CallForVersion& e) {
     return print_and_check(std::string(e.what()) + "\n");
   } catch (const CLI::ParseError& e) {
@@ -127,11 +136,49 @@ options_outcome parse_batch_options(int argc, char** argv, batch_options& option
     options.names.layout_forced = true;
     options.names.forced_layout = by_date ? reading_layout::month_day_time : reading_layout::timestamp;
   }
+  row_options& rows = options.rows;
   if (guard->count() > 0) {
-    if (!read_decimal(min_altitude, options.rows.min_altitude))
+    if (!read_decimal(min_altitude, rows.min_altitude))
       return bad_value("--min-altitude", min_altitude, "a number of degrees");
-    options.rows.min_altitude_given = true;
+    rows.min_altitude_given = true;
   }
+
+  // A site is all three or none: half of one would compute a wrong sun
+  // without a word.
+  const int site_given = static_cast<int>(site_options[0]->count() > 0) + static_cast<int>(site_options[1]->count() > 0) +
+                         static_cast<int>(site_options[2]->count() > 0);
+  if (site_given > 0 && site_given < 3)
+    return usage_error("--latitude, --longitude and --utc-offset name a site together: give all three");
+  if (site_given == 3) {
+    std::string why;
+    if (!read_station_site(latitude, longitude, utc_offset, rows.site, why)) return usage_error(why);
+  }
+
+  if (interval_option->count() > 0) {
+    long minutes = 0;
+    if (!read_whole_number(interval, 1, 1440, minutes))
+      return bad_value("--interval", interval, "a whole number of minutes from 1 to 1440");
+    rows.interval.minutes = static_cast<int>(minutes);
+  }
+  if (label_option->count() > 0) {
+    if (!read_label(label, rows.interval.label)) return bad_value("--label", label, "end, start or center");
+    if (rows.interval.minutes == 0) return usage_error("--label says where in its interval a timestamp stands: give --interval too");
+  }
+  if (unit_option->count() > 0) {
+    if (!find_total_unit(unit, rows.unit)) return bad_value("--total-unit", unit, "one of " + total_unit_names());
+    if (rows.unit.energy && rows.interval.minutes == 0)
+      return usage_error("--total-unit " + unit + " is an energy per interval: give --interval MINUTES too");
+    options.unit_given = true;
+  }
+  if (na_option->count() > 0) {
+    const std::vector<std::string>& given = na_option->results();
+    for (const std::string& m : given)
+      if (m.find_first_not_of(" \t") == std::string::npos) return usage_error("--na: the missing-value text is empty");
+    if (given.size() != na_option->count()) return usage_error("--na: the missing-value text is empty");
+    for (const std::string& m : given) add_marker(rows.missing, m);
+  }
+  if (delimiter_option->count() > 0 && !read_delimiter(delimiter, rows.delimiter))
+    return bad_value("--delimiter", delimiter, "one of , ; | tab");
   if (workers->count() > 0) {
     long n = 0;
     if (!read_whole_number(jobs, 1, 256, n)) return bad_value("--jobs", jobs, "a number of processes from 1 to 256");

@@ -11,6 +11,7 @@ struct batch_options {
   std::string output = "-";        // "-": standard output
   column_names names;
   row_options rows;
+  bool unit_given = false;         // --total-unit; else a TOA5 file's units may decide
   int jobs = 0;                    // 0: one per processor
   bool quiet = false;
 };
@@ -21,7 +22,3 @@ enum class options_outcome { run, done, usage_error, write_error };
 // or write_error with a message when standard output refused them); a
 // usage error is reported on standard error (outcome usage_error).
 options_outcome parse_batch_options(int argc, char** argv, batch_options& options);
-
-// Strict readings of option values: the whole text, nothing else.
-bool read_decimal(const std::string& text, double& value);  // finite
-bool read_whole_number(const std::string& text, long min, long max, long& value);

@@ -1,6 +1,7 @@
 #include "batch/reading_row.h"
 
 #include <charconv>
+#include <cmath>
 #include <vector>
 
 #include "batch/message_text.h"
@@ -8,6 +9,7 @@
 #include "batch/timestamp.h"
 #include "calc/calculator_variables.h"
 #include "calc/entry_computation.h"
+#include "calc/time_split.h"
 #include "console/field_validation.h"
 #include "console/typed_entry.h"
 #include "platform/fp_control.h"
@@ -28,6 +30,7 @@ struct reading_state {
   size_t field_count = 0;         // all of them
   std::vector<uint8_t> scratch;
   std::string problem;  // what keeps the row from being computed
+  row_facts facts;
 };
 
 reading_state state;
@@ -42,13 +45,13 @@ csv_field trimmed(csv_field f) {
 }
 
 // Error cells quote the offending text; a long one is cut.
-void note_unreadable(const std::string& column, csv_field f) {
-  state.problem = "unreadable " + column + ": \"" + shown_text(f.data, f.length) + '"';
+void note_unreadable(const std::string& column, csv_field f, const char* why = "") {
+  state.problem = "unreadable " + column + ": \"" + shown_text(f.data, f.length) + '"' + why;
 }
 
 // The field of a needed column, trimmed; false (with the problem noted)
-// when the row is too short or the field is empty.
-bool needed_field(int index, const std::string& column, csv_field& out) {
+// when the row is too short, or the field is empty or a missing value.
+bool needed_field(const row_options& options, int index, const std::string& column, csv_field& out) {
   if (index >= static_cast<int>(state.fields.size())) {
     state.problem = "missing " + column + " (the row has " + std::to_string(state.field_count) + " field" +
                     (state.field_count == 1 ? "" : "s") + ")";
@@ -57,6 +60,10 @@ bool needed_field(int index, const std::string& column, csv_field& out) {
   out = trimmed(state.fields[static_cast<size_t>(index)]);
   if (out.length == 0) {
     state.problem = "empty " + column;
+    return false;
+  }
+  if (is_missing(options.missing, out.data, out.length)) {
+    state.problem = "missing " + column;
     return false;
   }
   return true;
@@ -70,38 +77,132 @@ bool take_entry(uint32_t type, void* target, csv_field f, const std::string& col
   return false;
 }
 
+// The exact value of a field the entry rules take as a number: &H and &O
+// constants are whole numbers, anything else a decimal text.
+bool decimal_value(csv_field f, double& value) {
+  const char* b = reinterpret_cast<const char*>(f.data);
+  const char* e = b + f.length;
+  if (f.length == 1 && *b == '-') {
+    value = 0;
+    return true;
+  }
+  if (f.length >= 2 && *b == '&') {
+    const bool hex = b[1] == 'H' || b[1] == 'h';
+    uint64_t v = 0;
+    if (f.length > 2) {
+      const auto [end, ec] = std::from_chars(b + 2, e, v, hex ? 16 : 8);
+      if (ec != std::errc() || end != e) return false;
+    }
+    value = static_cast<double>(v);
+    return true;
+  }
+  const auto [end, ec] = std::from_chars(b, e, value, std::chars_format::general);
+  return ec == std::errc() && end == e;
+}
+
+// The total: in W/m2 exactly as typed into the calculator; in another unit
+// it must pass the same entry rules, and its decimal value is converted.
+bool take_total(const row_options& options, csv_field total, const std::string& column) {
+  if (options.unit.is_default()) return take_entry(input_type_single_element, total_entry(state.v), total, column);
+  float checked = 0;
+  double value = 0;
+  if (!take_typed_entry(input_type_single_element, &checked, total.data, static_cast<int32_t>(total.length)) ||
+      !decimal_value(total, value)) {
+    note_unreadable(column, total);
+    return false;
+  }
+  *total_entry(state.v) = irradiance_of(value, options.unit, options.interval.minutes);
+  return true;
+}
+
+// Puts a moment of the site's clock into the variables, as month, day and
+// a typed time.
+bool take_moment(const sun_moment& m, const std::string& column) {
+  calculator_scalars& sc = *state.v.scalars;
+  // Whole numbers: what the input line stores for the typed digits.
+  sc.month = static_cast<float>(m.month);
+  sc.day = static_cast<float>(m.day);
+  char text[6];
+  write_time_text(m.hour, m.minute, text);
+  state.facts.moment = m;
+  state.facts.moment_known = true;
+  return take_entry(input_type_text, time_entry(state.v), {reinterpret_cast<const uint8_t*>(text), 5}, column);
+}
+
+// Month, day and time as typed, moved to the middle of the row's interval
+// on the calculator's calendar. The time is read by the statements' own
+// split of the typed time (lines 40 to 44), which runs again on the time
+// of the middle when the row is computed.
+bool move_to_middle(const column_plan& plan, const row_options& options, csv_field month, csv_field day,
+                    csv_field time) {
+  const calculator_scalars& sc = *state.v.scalars;
+  if (sc.month != std::floor(sc.month) || sc.month < 1 || sc.month > 12) {
+    note_unreadable(plan.month_name, month, " (--interval needs a calendar date)");
+    return false;
+  }
+  if (sc.day != std::floor(sc.day) || sc.day < 1 || sc.day > 31) {
+    note_unreadable(plan.day_name, day, " (--interval needs a calendar date)");
+    return false;
+  }
+  split_time_text(state.v, state.temp_base);
+  if (current_row_error().number != 0) return false;
+  const double minutes = entry_value(state.v.minutes_of_day, state.v);
+  if (!(minutes >= 0 && minutes <= 1440)) {
+    note_unreadable(plan.time_name, time, " (--interval needs a time of day)");
+    return false;
+  }
+  sun_moment m;
+  if (!calendar_moment(static_cast<int>(sc.month), static_cast<int>(sc.day),
+                       static_cast<int64_t>(std::floor(minutes * 60)), options.interval, m)) {
+    note_unreadable(plan.day_name, day, " (--interval needs a calendar date)");
+    return false;
+  }
+  return take_moment(m, plan.time_name);
+}
+
 // Reads the row's entries into the calculator's variables, in the order of
 // the dialogue: month, day, time, total.
-bool take_row_entries(const column_plan& plan) {
+bool take_row_entries(const column_plan& plan, const row_options& options) {
   calculator_scalars& sc = *state.v.scalars;
   csv_field total{};
   if (plan.layout == reading_layout::month_day_time) {
     csv_field month{}, day{}, time{};
-    if (!needed_field(plan.month, plan.month_name, month) || !needed_field(plan.day, plan.day_name, day) ||
-        !needed_field(plan.time, plan.time_name, time) || !needed_field(plan.total, plan.total_name, total))
+    if (!needed_field(options, plan.month, plan.month_name, month) ||
+        !needed_field(options, plan.day, plan.day_name, day) ||
+        !needed_field(options, plan.time, plan.time_name, time) ||
+        !needed_field(options, plan.total, plan.total_name, total))
       return false;
     if (!take_entry(input_type_single, &sc.month, month, plan.month_name) ||
         !take_entry(input_type_single, &sc.day, day, plan.day_name))
       return false;
     select_first_entry(state.v);
     if (!take_entry(input_type_text, time_entry(state.v), time, plan.time_name)) return false;
+    if (options.interval.minutes > 0 && !move_to_middle(plan, options, month, day, time)) return false;
   } else {
     csv_field stamp{};
-    if (!needed_field(plan.timestamp, plan.timestamp_name, stamp) || !needed_field(plan.total, plan.total_name, total))
+    if (!needed_field(options, plan.timestamp, plan.timestamp_name, stamp) ||
+        !needed_field(options, plan.total, plan.total_name, total))
       return false;
     site_clock_reading reading{};
-    if (!read_site_timestamp(stamp.data, stamp.length, reading)) {
+    if (!read_site_timestamp(stamp.data, stamp.length, reading, options.site.utc_offset_minutes)) {
       note_unreadable(plan.timestamp_name, stamp);
       return false;
     }
-    // Whole numbers: what the input line stores for the typed digits.
-    sc.month = static_cast<float>(reading.month);
-    sc.day = static_cast<float>(reading.day);
     select_first_entry(state.v);
-    const csv_field time{reinterpret_cast<const uint8_t*>(reading.time_text), 5};
-    if (!take_entry(input_type_text, time_entry(state.v), time, plan.timestamp_name)) return false;
+    sun_moment m;
+    if (options.interval.minutes > 0) {
+      m = timestamp_moment(reading, options.interval);
+    } else {
+      m.has_year = true;
+      m.year = reading.year;
+      m.month = reading.month;
+      m.day = reading.day;
+      m.hour = reading.hour;
+      m.minute = reading.minute;
+    }
+    if (!take_moment(m, plan.timestamp_name)) return false;
   }
-  return take_entry(input_type_single_element, total_entry(state.v), total, plan.total_name);
+  return take_total(options, total, plan.total_name);
 }
 
 // The calculator's text of a value, without the blank before a positive one.
@@ -139,7 +240,8 @@ std::string error_cell(row_error e) {
 }  // namespace
 
 std::string added_header_cells(const row_options& options) {
-  std::string cells = ",altitude_deg,diffuse_w_m2,direct_normal_w_m2,error";
+  std::string cells = options.interval.minutes > 0 ? ",sun_time" : "";
+  cells += ",altitude_deg,diffuse_w_m2,direct_normal_w_m2,error";
   if (options.min_altitude_given) cells += ",note";
   for (char& c : cells)
     if (c == ',') c = static_cast<char>(options.delimiter);
@@ -164,17 +266,19 @@ bool compute_reading_row(const column_plan& plan, const row_options& options, cs
   state.field_count =
       split_csv_record(record, state.fields, state.scratch, options.delimiter, plan.header_fields + 1);
   state.problem.clear();
+  state.facts = row_facts{};
   clear_row_error();
   bool computed = false;
   if (state.field_count > plan.header_fields) {
     state.problem = "the row has " + std::to_string(state.field_count) + " fields, the header " +
                     std::to_string(plan.header_fields);
-  } else if (take_row_entries(plan)) {
-    compute_entry(state.v, state.temp_base, calculator_site);
+  } else if (take_row_entries(plan, options)) {
+    compute_entry(state.v, state.temp_base, options.site.sun);
     computed = current_row_error().number == 0;
-    if (!computed) state.problem = error_cell(current_row_error());
   }
+  if (state.problem.empty() && current_row_error().number != 0) state.problem = error_cell(current_row_error());
   release_temp_strings(state.temp_base, 0);
+  state.facts.computed = computed;
   return computed;
 }
 
@@ -188,6 +292,10 @@ bool append_reading_row(const column_plan& plan, const row_options& options, csv
   out.reserve(out.size() + record.length + padding + 128);
   out.append(reinterpret_cast<const char*>(record.data), record.length);
   out.append(padding, sep);
+  if (options.interval.minutes > 0) {
+    out += sep;
+    if (state.facts.moment_known) append_sun_time(state.facts.moment, out);
+  }
 
   if (!computed) {
     out.append(4, sep);
@@ -197,26 +305,32 @@ bool append_reading_row(const column_plan& plan, const row_options& options, csv
     return true;
   }
 
+  row_facts& facts = state.facts;
+  facts.total = entry_value(state.v.total_irradiance, state.v);
+  facts.diffuse = entry_value(state.v.diffuse, state.v);
+  facts.direct_normal = entry_value(state.v.direct_normal, state.v);
+  facts.altitude = altitude_in_degrees(state.v);
   out += sep;
   const size_t altitude_at = out.size();
-  append_value(altitude_in_degrees(state.v), out);
-  // The guard compares the altitude as printed: a row that shows exactly
-  // the threshold is not below it.
-  bool below = false;
+  append_value(facts.altitude, out);
   if (options.min_altitude_given) {
+    // The guard compares the altitude as printed: a row that shows exactly
+    // the threshold is not below it.
     double shown = 0;
     std::from_chars(out.data() + altitude_at, out.data() + out.size(), shown);
-    below = shown < options.min_altitude;
+    facts.below_guard = shown < options.min_altitude;
   }
   out += sep;
-  if (!below) append_value(entry_value(state.v.diffuse, state.v), out);
+  if (!facts.below_guard) append_value(facts.diffuse, out);
   out += sep;
-  if (!below) append_value(entry_value(state.v.direct_normal, state.v), out);
+  if (!facts.below_guard) append_value(facts.direct_normal, out);
   out += sep;
   if (options.min_altitude_given) {
     out += sep;
-    if (below) out += "below --min-altitude";
+    if (facts.below_guard) out += "below --min-altitude";
   }
   out += '\n';
   return false;
 }
+
+const row_facts& last_row_facts() { return state.facts; }

@@ -1,19 +1,27 @@
 #pragma once
-// ISO 8601 timestamps of the site's clock: the 135 degree meridian, UTC+9.
+// ISO 8601 timestamps read in the site's clock (the calculator's: the 135
+// degree meridian, UTC+9).
 //
 //   YYYY-MM-DD HH:MM[:SS[.fraction]][offset]   ("T" or "t" may stand for the blank)
 //   offset: Z, +hh:mm, -hh:mm, +hhmm or +hh
 //
 // Without an offset the time is the site's clock time; with one it is
-// converted to UTC+9, which may move the date. The calculator works in whole
-// minutes: seconds and fractions are dropped, not rounded.
+// converted to the site's clock, which may move the date. The calculator
+// works in whole minutes: seconds and fractions are dropped, not rounded.
 #include <cstdint>
 
 struct site_clock_reading {
   int month;   // 1..12
   int day;     // 1..31
   char time_text[6];  // "HH:MM", as a person types it into the calculator
+  int64_t year;
+  int hour, minute, second;  // the second for moving the moment; 60 only in a leap second
 };
 
 // False when text is not such a timestamp or names no real date or time.
-bool read_site_timestamp(const uint8_t* text, uint32_t length, site_clock_reading& out);
+// clock_offset_minutes: the site's clock, east of UTC.
+bool read_site_timestamp(const uint8_t* text, uint32_t length, site_clock_reading& out,
+                         int clock_offset_minutes = 9 * 60);
+
+// "HH:MM" of a time of day.
+void write_time_text(int hour, int minute, char (&text)[6]);

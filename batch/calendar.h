@@ -1,0 +1,16 @@
+#pragma once
+// Dates: the proleptic Gregorian calendar of timestamps, and the 365-day
+// calendar of the calculator, which knows no year.
+#include <cstdint>
+
+bool is_leap_year(int64_t year);
+int days_in_month(int64_t year, int month);  // month 1..12
+
+// Days since 1970-01-01, and back.
+int64_t days_from_civil(int64_t year, int month, int day);
+void civil_from_days(int64_t days, int64_t& year, int& month, int& day);
+
+// The 365-day calendar: day of the year from 0 (1 January) to 364, and
+// back. 29 February has no number of its own.
+int day_of_common_year(int month, int day);
+void common_year_date(int day_of_year, int& month, int& day);

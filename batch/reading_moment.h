@@ -1,0 +1,38 @@
+#pragma once
+// The moment a row is computed for. A row that stands for an interval (a
+// mean or a total over it) is computed for the interval's middle: its
+// timestamp less half the interval when the timestamp marks the end, more
+// when it marks the start; in whole minutes, seconds dropped, as
+// everywhere. Timestamps move on the real calendar of their year; month,
+// day and time rows on the calculator's calendar of 365 days.
+#include <cstdint>
+#include <string>
+
+#include "batch/timestamp.h"
+
+enum class interval_label { end, start, center };
+
+struct reading_interval {
+  int minutes = 0;  // 0: the rows are instants
+  interval_label label = interval_label::end;
+};
+
+// A minute of the site's clock.
+struct sun_moment {
+  bool has_year = false;
+  int64_t year = 0;
+  int month = 0, day = 0, hour = 0, minute = 0;
+};
+
+// Seconds from a row's timestamp to the moment it is computed for.
+int64_t seconds_to_middle(const reading_interval& interval);
+
+sun_moment timestamp_moment(const site_clock_reading& reading, const reading_interval& interval);
+
+// For a month, day and time of day (in seconds, 0 to 86400) of the 365-day
+// calendar, 29 February included; false when they name no such moment.
+bool calendar_moment(int month, int day, int64_t seconds_of_day, const reading_interval& interval,
+                     sun_moment& out);
+
+// "MM-DD HH:MM"
+void append_sun_time(const sun_moment& m, std::string& out);

@@ -1,0 +1,28 @@
+#pragma once
+// The station the rows were measured at: where the sun is computed for,
+// and the clock their dates and times are read in. Without options it is
+// the calculator's own site.
+#include <string>
+
+#include "calc/solar_site.h"
+
+struct station_site {
+  solar_site sun = calculator_site;    // what the statements read
+  int utc_offset_minutes = 9 * 60;     // the clock, east of UTC
+  bool given = false;
+};
+
+// Reads the three options (all needed together) into a site; false with a
+// message that names the option and the value. The latitude becomes the
+// double nearest its decimal, the longitude the single nearest its decimal,
+// the clock meridian 15 degrees times the offset in hours.
+bool read_station_site(const std::string& latitude, const std::string& longitude, const std::string& utc_offset,
+                       station_site& site, std::string& message);
+
+// "+HH:MM" or "-HH:MM", -12:00 to +14:00, as minutes east of UTC.
+bool read_utc_offset(const std::string& text, int& minutes);
+
+// "site 32.22969 N 110.95534 W, clock UTC-07:00"
+std::string site_description(const station_site& site);
+// "UTC-07:00"
+std::string clock_name(int utc_offset_minutes);
