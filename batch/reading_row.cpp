@@ -31,6 +31,7 @@ struct reading_state {
   std::vector<uint8_t> scratch;
   std::string problem;  // what keeps the row from being computed
   row_facts facts;
+  date_terms_memo date_terms;  // rows of one day share their date's terms
 };
 
 reading_state state;
@@ -207,15 +208,10 @@ bool take_row_entries(const column_plan& plan, const row_options& options) {
 
 // The calculator's text of a value, without the blank before a positive one.
 void append_value(float value, std::string& out) {
-  managed_string* text = format_single(value);
-  const uint8_t* p = text->text;
-  int32_t n = text->length;
-  if (n > 0 && p[0] == ' ') {
-    ++p;
-    --n;
-  }
-  out.append(reinterpret_cast<const char*>(p), static_cast<size_t>(n));
-  release_temp_strings(state.temp_base, 0);
+  char text[single_text_capacity];
+  const int32_t n = single_text(value, text);
+  const bool blank = n > 0 && text[0] == ' ';
+  out.append(text + blank, static_cast<size_t>(n - blank));
 }
 
 void append_cell_text(const std::string& text, uint8_t delimiter, std::string& out) {
@@ -273,7 +269,7 @@ bool compute_reading_row(const column_plan& plan, const row_options& options, cs
     state.problem = "the row has " + std::to_string(state.field_count) + " fields, the header " +
                     std::to_string(plan.header_fields);
   } else if (take_row_entries(plan, options)) {
-    compute_entry(state.v, state.temp_base, options.site.sun);
+    compute_entry(state.v, state.temp_base, options.site.sun, &state.date_terms);
     computed = current_row_error().number == 0;
   }
   if (state.problem.empty() && current_row_error().number != 0) state.problem = error_cell(current_row_error());

@@ -42,23 +42,3 @@ calculator_variables create_calculator_variables() {
   std::memset(v.scalars, 0, sizeof(calculator_scalars));
   return v;
 }
-
-uint32_t element_offset(const single_array& a, float index) {
-  return check_subscript(round_to_integer(static_cast<long double>(index)), a.lower_bound, a.count);
-}
-
-uint32_t element_offset(const string_array& a, float index) {
-  return check_subscript(round_to_integer(static_cast<long double>(index)), a.lower_bound, a.count);
-}
-
-float entry_value(const single_array& a, const calculator_variables& v) {
-  return a.data[element_offset(a, v.scalars->entry_index)];
-}
-
-managed_string* time_entry(const calculator_variables& v) {
-  return v.time_text.data[element_offset(v.time_text, v.scalars->entry_index)];
-}
-
-float* total_entry(const calculator_variables& v) {
-  return &v.total_irradiance.data[element_offset(v.total_irradiance, v.scalars->entry_index)];
-}

@@ -47,14 +47,36 @@ struct calculator_variables {
 // element gets its own permanent empty string.
 calculator_variables create_calculator_variables();
 
+// The subscript made from a single: rounded to the nearest integer, ties
+// to even. A whole number is its own rounding, found without the trip
+// through extended precision; every access of every statement takes one,
+// so these stay inline.
+inline int64_t subscript_of(float index) {
+  if (index >= -2147483648.0f && index < 2147483648.0f) {
+    const auto whole = static_cast<int32_t>(index);
+    if (static_cast<float>(whole) == index) return whole;
+  }
+  return round_to_integer(static_cast<long double>(index));
+}
+
 // Offset of element `index` (a single-precision subscript), checked against
 // the array's bounds: error 9 and offset 0 when outside.
-uint32_t element_offset(const single_array& a, float index);
-uint32_t element_offset(const string_array& a, float index);
+inline uint32_t element_offset(const single_array& a, float index) {
+  return check_subscript(subscript_of(index), a.lower_bound, a.count);
+}
+inline uint32_t element_offset(const string_array& a, float index) {
+  return check_subscript(subscript_of(index), a.lower_bound, a.count);
+}
 
 // Element entry_index of an array, found with its subscript check: the
 // value of a single-precision one, and the targets the dialogue's input
 // lines fill (the typed time and the measured total).
-float entry_value(const single_array& a, const calculator_variables& v);
-managed_string* time_entry(const calculator_variables& v);
-float* total_entry(const calculator_variables& v);
+inline float entry_value(const single_array& a, const calculator_variables& v) {
+  return a.data[element_offset(a, v.scalars->entry_index)];
+}
+inline managed_string* time_entry(const calculator_variables& v) {
+  return v.time_text.data[element_offset(v.time_text, v.scalars->entry_index)];
+}
+inline float* total_entry(const calculator_variables& v) {
+  return &v.total_irradiance.data[element_offset(v.total_irradiance, v.scalars->entry_index)];
+}

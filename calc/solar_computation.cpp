@@ -1,6 +1,8 @@
 #include "calc/solar_computation.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "calc/statement.h"
 
@@ -20,8 +22,53 @@ inline ext dbl(double x) { return x; }
 
 // The double-precision library functions: argument rounded to double.
 inline ext cos_d(ext x) { return std::cos(static_cast<double>(x)); }
-inline ext sin_d(ext x) { return std::sin(static_cast<double>(x)); }
 inline ext atan_d(ext x) { return std::atan(static_cast<double>(x)); }
+
+// A library call remembered with its argument. The day angle's cosines and
+// sines serve three statements of every pass, and everything that hangs on
+// the date alone comes back in every reading of a day: the functions are
+// pure, so a call with the argument of the one before gives what it gave.
+struct remembered_call {
+  uint64_t argument_bits = 0;
+  bool known = false;
+  double result = 0;
+};
+
+struct remembered_calls {
+  remembered_call cos_j, cos_2j, cos_3j, sin_j, sin_2j, sin_3j;                  // lines 33 to 37, 50
+  remembered_call cos_latitude, sin_latitude, cos_declination, sin_declination;  // line 48
+  remembered_call distance_root, distance_square;                                // lines 50, 51
+  remembered_call sin_altitude;                                                  // lines 51, 60
+};
+
+remembered_calls calls;  // the statements run on one thread
+
+uint64_t bits_of(double x) {
+  uint64_t b;
+  std::memcpy(&b, &x, sizeof b);
+  return b;
+}
+
+template <typename F>
+ext remember(remembered_call& c, ext x, F f) {
+  const double a = static_cast<double>(x);
+  if (!c.known || c.argument_bits != bits_of(a)) {
+    c.result = f(a);
+    c.argument_bits = bits_of(a);
+    c.known = true;
+  }
+  return c.result;
+}
+
+inline ext cos_r(remembered_call& c, ext x) { return remember(c, x, [](double a) { return std::cos(a); }); }
+inline ext sin_r(remembered_call& c, ext x) { return remember(c, x, [](double a) { return std::sin(a); }); }
+
+// The power operator with a fixed exponent; a negative base may raise an
+// error, which must happen again every time, so only others are remembered.
+inline ext power_r(remembered_call& c, ext base, double exponent) {
+  if (!(base >= 0)) return power_operator(base, exponent);
+  return remember(c, base, [exponent](double a) { return static_cast<double>(power_operator(a, exponent)); });
+}
 
 constexpr float cumulative_days_table[14] = {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
 
@@ -66,16 +113,16 @@ void solar_date_terms(calculator_variables& v, const solar_site& site) {
 
   const ext j = sc.day_angle;
   {
-    const double a = d(dbl(0.33281) - dbl(22.984) * cos_d(j));
-    const double b = d(a - dbl(0.3499) * cos_d(j + j));
-    sc.decl_cos_part = s((b - dbl(0.1398) * cos_d(3.0f * j)) * pi / dbl(180.0));
+    const double a = d(dbl(0.33281) - dbl(22.984) * cos_r(calls.cos_j, j));
+    const double b = d(a - dbl(0.3499) * cos_r(calls.cos_2j, j + j));
+    sc.decl_cos_part = s((b - dbl(0.1398) * cos_r(calls.cos_3j, 3.0f * j)) * pi / dbl(180.0));
   }
   gate_check(33);
 
   {
-    const double a = d(dbl(3.7872) * sin_d(j));
-    const double b = d(a + dbl(0.0325) * sin_d(j + j));
-    sc.decl_sin_part = s((b + dbl(0.07187) * sin_d(3.0f * j)) * pi / dbl(180.0));
+    const double a = d(dbl(3.7872) * sin_r(calls.sin_j, j));
+    const double b = d(a + dbl(0.0325) * sin_r(calls.sin_2j, j + j));
+    sc.decl_sin_part = s((b + dbl(0.07187) * sin_r(calls.sin_3j, 3.0f * j)) * pi / dbl(180.0));
   }
   gate_check(34);
 
@@ -83,16 +130,16 @@ void solar_date_terms(calculator_variables& v, const solar_site& site) {
   gate_check(35);
 
   {
-    const double a = d(dbl(0.0072) * cos_d(j));
-    const double b = d(a - dbl(0.0528) * cos_d(j + j));
-    sc.eot_cos_part = s(b - dbl(0.0012) * cos_d(3.0f * j));
+    const double a = d(dbl(0.0072) * cos_r(calls.cos_j, j));
+    const double b = d(a - dbl(0.0528) * cos_r(calls.cos_2j, j + j));
+    sc.eot_cos_part = s(b - dbl(0.0012) * cos_r(calls.cos_3j, 3.0f * j));
   }
   gate_check(36);
 
   {
-    const double a = d(dbl(-0.1229) * sin_d(j));
-    const double b = d(a - dbl(0.1565) * sin_d(j + j));
-    sc.eot_sin_part = s(b - dbl(0.0041) * sin_d(3.0f * j));
+    const double a = d(dbl(-0.1229) * sin_r(calls.sin_j, j));
+    const double b = d(a - dbl(0.1565) * sin_r(calls.sin_2j, j + j));
+    sc.eot_sin_part = s(b - dbl(0.0041) * sin_r(calls.sin_3j, 3.0f * j));
   }
   gate_check(37);
 
@@ -110,8 +157,9 @@ void solar_time_terms(calculator_variables& v, const solar_site& site) {
   sc.hour_angle = s((static_cast<ext>(sc.solar_time) * 15.0f - 180.0f) * pi / 180.0f);
   gate_check(47);
 
-  sc.sin_altitude = s(cos_d(sc.hour_angle) * d(cos_d(sc.latitude) * cos_d(sc.declination)) +
-                      d(sin_d(sc.latitude) * sin_d(sc.declination)));
+  sc.sin_altitude =
+      s(cos_d(sc.hour_angle) * d(cos_r(calls.cos_latitude, sc.latitude) * cos_r(calls.cos_declination, sc.declination)) +
+        d(sin_r(calls.sin_latitude, sc.latitude) * sin_r(calls.sin_declination, sc.declination)));
   gate_check(48);
 
   {
@@ -122,15 +170,16 @@ void solar_time_terms(calculator_variables& v, const solar_site& site) {
 
   {
     const ext j = sc.day_angle;
-    const double a = d(dbl(1.00011) + dbl(0.034221) * cos_d(j));
-    const double b = d(a + dbl(0.00128) * sin_d(j));
-    const double c = d(b + dbl(0.000719) * cos_d(j + j));
-    sc.distance_factor = s(power_operator(c + dbl(0.000077) * sin_d(j + j), dbl(0.5)));
+    const double a = d(dbl(1.00011) + dbl(0.034221) * cos_r(calls.cos_j, j));
+    const double b = d(a + dbl(0.00128) * sin_r(calls.sin_j, j));
+    const double c = d(b + dbl(0.000719) * cos_r(calls.cos_2j, j + j));
+    sc.distance_factor = s(power_r(calls.distance_root, c + dbl(0.000077) * sin_r(calls.sin_2j, j + j), 0.5));
   }
   gate_check(50);
 
   // 1367 is held exactly in extended precision, and so is its product.
-  sc.extraterrestrial = s(1367.0L * power_operator(sc.distance_factor, dbl(2.0)) * sin_d(sc.altitude));
+  sc.extraterrestrial =
+      s(1367.0L * power_r(calls.distance_square, sc.distance_factor, 2.0) * sin_r(calls.sin_altitude, sc.altitude));
   gate_check(51);
 
   irradiance_split(v);
@@ -164,7 +213,7 @@ void irradiance_split(calculator_variables& v) {
   {
     const uint32_t offset = element_offset(v.direct_normal, sc.entry_index);
     const double difference = d(entry(v.total_irradiance, v) - entry(v.diffuse, v));
-    store_element(v.direct_normal, offset, s(difference / sin_d(sc.altitude)));
+    store_element(v.direct_normal, offset, s(difference / sin_r(calls.sin_altitude, sc.altitude)));
   }
   gate_check(60);
 }

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr uint32_t result_capacity = 16;
 using u128 = unsigned __int128;
 
 // 10^n for n = 0..52 in three 64-bit limbs, least significant first: the
@@ -110,28 +109,23 @@ void seven_digits(float value, uint32_t& digits, int& exponent) {
   exponent = e;
 }
 
-
-void set_text(managed_string* r, const char* text, int32_t length) {
-  std::memcpy(r->text, text, static_cast<size_t>(length));
-  r->length = length;
+int32_t copy_text(const char* text, int32_t length, char* out) {
+  std::memcpy(out, text, static_cast<size_t>(length));
+  return length;
 }
 
 }  // namespace
 
 managed_string* format_single(float value) {
-  managed_string* r = string_new_temp(result_capacity, true);
-  if (std::isnan(value)) {
-    set_text(r, " NAN", 4);
-    return r;
-  }
-  if (std::isinf(value)) {
-    set_text(r, value < 0 ? "-INF" : " INF", 4);
-    return r;
-  }
-  if (value == 0.0f) {  // zero of either sign: no digits to count
-    set_text(r, " 0", 2);
-    return r;
-  }
+  managed_string* r = string_new_temp(single_text_capacity, true);
+  r->length = single_text(value, reinterpret_cast<char*>(r->text));
+  return r;
+}
+
+int32_t single_text(float value, char* out) {
+  if (std::isnan(value)) return copy_text(" NAN", 4, out);
+  if (std::isinf(value)) return copy_text(value < 0 ? "-INF" : " INF", 4, out);
+  if (value == 0.0f) return copy_text(" 0", 2, out);  // zero of either sign: no digits to count
   // The seven digits, then without their trailing zeros.
   uint32_t rounded = 0;
   int e = 0;
@@ -144,8 +138,7 @@ managed_string* format_single(float value) {
   int count = 7;
   while (significant[count - 1] == '0') --count;  // the first digit is never 0
 
-  char* out = reinterpret_cast<char*>(r->text);
-  int length = 0;
+  int32_t length = 0;
   out[length++] = std::signbit(value) ? '-' : ' ';
   if (e <= 6 && e - count >= -8) {
     // Plain: the digits around the point, no zero before a point that
@@ -161,8 +154,7 @@ managed_string* format_single(float value) {
         for (int k = e + 1; k < count; ++k) out[length++] = significant[k];
       }
     }
-    r->length = length;
-    return r;
+    return length;
   }
 
   // Exponent form: the mantissa (no point after a single digit), then the
@@ -178,6 +170,5 @@ managed_string* format_single(float value) {
   out[length++] = e < 0 ? '-' : '+';
   out[length++] = static_cast<char>('0' + magnitude / 10);
   out[length++] = static_cast<char>('0' + magnitude % 10);
-  r->length = length;
-  return r;
+  return length;
 }
