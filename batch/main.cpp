@@ -43,47 +43,6 @@ void allow_many_open_files() {
   }
 }
 
-// What a TOA5 file says of itself: NAN marks a missing value, and unless
-// --total-unit says otherwise, its units line gives the total's unit.
-bool logger_file_settings(const input_preamble& first, const column_plan& plan, batch_options& options,
-                          const std::string& name, std::string& message) {
-  add_marker(options.rows.missing, toa5_missing_marker);
-  if (options.unit_given) return true;
-  const std::string logged = toa5_unit_of({first.units.data(), first.units.size()}, options.rows.delimiter, plan.total);
-  if (logged.empty()) return true;
-  if (!find_logged_unit(logged, options.rows.unit)) {
-    message = name + ": its units line gives the total column " + plan.total_name + " the unit \"" +
-              shown_text(logged, 32) + "\", which is none of " + total_unit_names() +
-              "; name the unit with --total-unit";
-    return false;
-  }
-  if (options.rows.unit.energy && options.rows.interval.minutes == 0) {
-    message = name + ": the total column " + plan.total_name + " is logged in " + shown_text(logged, 32) +
-              ", an energy per interval: give --interval MINUTES";
-    return false;
-  }
-  return true;
-}
-
-// A later TOA5 file must log the total in the unit of the first.
-bool same_logged_unit(const input_preamble& first, const input_preamble& later, const column_plan& plan,
-                      const batch_options& options, const std::string& name, const std::string& first_name,
-                      std::string& message) {
-  if (options.unit_given || !later.toa5) return true;
-  const auto unit_of = [&](const input_preamble& p) {
-    total_unit unit;
-    const std::string logged = p.toa5 ? toa5_unit_of({p.units.data(), p.units.size()}, options.rows.delimiter, plan.total)
-                                      : std::string();
-    if (!logged.empty() && !find_logged_unit(logged, unit)) return logged;
-    return std::string(unit.name);
-  };
-  const std::string a = unit_of(first), b = unit_of(later);
-  if (a == b) return true;
-  message = name + ": its units line gives the total column the unit \"" + shown_text(b, 32) + "\", " +
-            first_name + " \"" + shown_text(a, 32) + "\"";
-  return false;
-}
-
 // Many rows per chunk pay for a worker; a small input is done sooner here.
 int worker_count(const batch_options& options, const input_set& inputs) {
   if (options.jobs > 0) return options.jobs;
@@ -122,7 +81,8 @@ int main(int argc, char** argv) {
     say(first_name + ": " + message);
     return status_failure;
   }
-  if (inputs.first.toa5 && !logger_file_settings(inputs.first, plan, options, first_name, message)) {
+  if (inputs.first.toa5 &&
+      !take_toa5_settings(inputs.first, plan, options.unit_given, first_name, options.rows, message)) {
     say(message);
     return status_failure;
   }
@@ -131,7 +91,8 @@ int main(int argc, char** argv) {
       why = shown_input(s.name) + ": its header differs from the header of " + first_name;
       return false;
     }
-    return same_logged_unit(inputs.first, p, plan, options, shown_input(s.name), first_name, why);
+    return options.unit_given ||
+           same_toa5_unit(inputs.first, p, plan, options.rows.delimiter, shown_input(s.name), first_name, why);
   };
   // What a row adds to its own bytes: padding to the header's width and
   // the added cells. A chunk of rows of a very wide header holds fewer.

@@ -1,10 +1,14 @@
-// Any bytes as one CSV document through the batch program's row path: the
-// header picks the columns (or, when it names none, the first columns are
-// taken as month, day, time and total, or as timestamp and total; the
-// message that says so quotes the header as short printable text), every
-// record is run through the calculator's statements. No crash, no
-// sanitizer report, and one output row per input row, each with the four
-// added cells.
+// Any bytes as a file of readings through the batch program's own reading:
+// the first byte picks the options (delimiter, a missing-value marker, an
+// interval and its label, a unit, the horizon guard), the rest is the file,
+// read as the program reads it (blank lines, a TOA5 preamble, the header),
+// and every chunk of rows is run through the calculator's statements.
+// Whatever the bytes: no crash, no sanitizer report, messages that quote
+// the file as one short line of printable text, and one output row per
+// input row, each with its added cells.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,25 +17,38 @@
 
 #include "batch/columns.h"
 #include "batch/csv_scan.h"
+#include "batch/input_set.h"
 #include "batch/reading_row.h"
 #include "batch/row_pipeline.h"
+#include "batch/toa5.h"
 
 namespace {
 
-// Splits a document into records as the program's reader does; false when
-// it ends inside a quoted field, which the program rejects before any row.
-bool records_of(const uint8_t* data, size_t size, std::vector<csv_record_bytes>& records) {
-  csv_boundary_scanner s;
-  size_t at = 0;
-  while (at < size) {
-    size_t consumed = 0;
-    find_record_end(s, data + at, size - at, consumed);
-    records.push_back(record_without_line_end(data + at, consumed));
-    at += consumed;
+void check_message(const std::string& message) {
+  if (message.size() > 4096) std::abort();
+  for (size_t i = 0; i < message.size(); ++i) {
+    const auto c = static_cast<unsigned char>(message[i]);
+    const bool c1 = c == 0xC2 && i + 1 < message.size() && (static_cast<unsigned char>(message[i + 1]) & 0xE0) == 0x80;
+    if (c < 0x20 || c == 0x7f || c1) std::abort();
   }
-  return !s.inside_quotes();
 }
 
+row_options options_of(uint8_t b) {
+  row_options o;
+  static constexpr uint8_t delimiters[4] = {',', ';', '\t', '|'};
+  o.delimiter = delimiters[b & 3];
+  if (b & 4) add_marker(o.missing, "-9999");
+  if (b & 8) add_marker(o.missing, "n/a");
+  static constexpr int intervals[4] = {0, 1, 5, 60};
+  o.interval.minutes = intervals[(b >> 4) & 3];
+  o.interval.label = (b & 64) ? interval_label::start : interval_label::end;
+  if (o.interval.minutes > 0 && (b & 128)) find_total_unit("MJ/m2", o.unit);
+  o.min_altitude_given = (b & 0x30) == 0x30;
+  o.min_altitude = 5;
+  return o;
+}
+
+// A plan for a header that names no reading: the first columns.
 column_plan fallback_plan(bool by_timestamp, size_t header_fields) {
   column_plan plan;
   plan.header_fields = header_fields;
@@ -53,54 +70,85 @@ column_plan fallback_plan(bool by_timestamp, size_t header_fields) {
   return plan;
 }
 
+size_t count_fields(csv_record_bytes r, uint8_t delimiter) {
+  std::vector<csv_field> fields;
+  std::vector<uint8_t> scratch;
+  return split_csv_record(r, fields, scratch, delimiter, 0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
   start_reading_runtime();
-  std::vector<csv_record_bytes> records;
-  if (size == 0 || !records_of(data, size, records)) return 0;
+  row_options options = options_of(data[0]);
 
-  // The first record that is not blank is the header.
-  size_t first = 0;
-  while (first < records.size() && is_blank_record(records[first])) ++first;
-  if (first == records.size()) return 0;
+  // The file, read through a descriptor as the program reads any input.
+  const int fd = memfd_create("readings", MFD_CLOEXEC);
+  if (fd < 0 || write(fd, data + 1, size - 1) != static_cast<ssize_t>(size - 1) || lseek(fd, 0, SEEK_SET) != 0) {
+    if (fd >= 0) close(fd);
+    return 0;
+  }
+  input_set inputs;
+  inputs.delimiter = options.delimiter;
+  std::string message;
+  if (!open_first_input(inputs, {"/proc/self/fd/" + std::to_string(fd)}, message)) {
+    check_message(message);
+    close(fd);
+    return 0;
+  }
+  const csv_record_bytes header{inputs.first.header.data(), inputs.first.header.size()};
+  column_plan plan;
+  if (!plan_columns(header, options.delimiter, column_names{}, plan, message)) {
+    check_message(message);
+    plan = fallback_plan(data[0] & 1, count_fields(header, options.delimiter));
+  }
+  if (inputs.first.toa5 && !take_toa5_settings(inputs.first, plan, false, "input", options, message)) {
+    check_message(message);
+    close_csv_input(inputs.sources[0].stream);
+    close(fd);
+    return 0;
+  }
+  inputs.row_weight = plan.header_fields + 128;
+  const size_t added = (options.interval.minutes > 0 ? 5 : 4) + (options.min_altitude_given ? 1 : 0);
+
+  csv_chunk chunk;
+  std::string out;
   std::vector<csv_field> fields;
   std::vector<uint8_t> scratch;
-  split_csv_record(records[first], fields, scratch);
-  column_plan plan;
-  std::string message;
-  if (!plan_columns(records[first], ',', column_names{}, plan, message)) {
-    // The message quotes the header: one line of printable text, short.
-    if (message.size() > 4096) std::abort();
-    for (size_t i = 0; i < message.size(); ++i) {
-      const auto c = static_cast<unsigned char>(message[i]);
-      const bool c1 = c == 0xC2 && i + 1 < message.size() && (static_cast<unsigned char>(message[i + 1]) & 0xE0) == 0x80;
-      if (c < 0x20 || c == 0x7f || c1) std::abort();
+  while (next_rows(inputs, 64 << 10, chunk, message)) {
+    out.clear();
+    row_totals totals;
+    append_chunk_rows(plan, options, chunk.data, chunk.length, out, totals);
+    // One output row per record that is not blank, each as wide as the
+    // header and its added cells at least.
+    size_t records = 0;
+    csv_boundary_scanner s;
+    s.delimiter = options.delimiter;
+    for (size_t at = 0; at < chunk.length;) {
+      size_t consumed = 0;
+      find_record_end(s, chunk.data + at, chunk.length - at, consumed);
+      records += !is_blank_record(record_without_line_end(chunk.data + at, consumed));
+      at += consumed;
     }
-    plan = fallback_plan(data[0] & 1, fields.size());
+    if (totals.rows != records) std::abort();
+    csv_boundary_scanner o;
+    o.delimiter = options.delimiter;
+    size_t rows = 0;
+    for (size_t at = 0; at < out.size();) {
+      size_t consumed = 0;
+      const auto* p = reinterpret_cast<const uint8_t*>(out.data()) + at;
+      if (!find_record_end(o, p, out.size() - at, consumed)) std::abort();
+      if (split_csv_record(record_without_line_end(p, consumed), fields, scratch, options.delimiter, 0) <
+          plan.header_fields + added)
+        std::abort();
+      ++rows;
+      at += consumed;
+    }
+    if (rows != records) std::abort();
   }
-  row_options options;
-  options.min_altitude_given = (data[size - 1] & 3) == 0;
-  options.min_altitude = 5;
-
-  const uint8_t* body = records[first].data + records[first].length;
-  while (body < data + size && *body != '\n') ++body;
-  if (body < data + size) ++body;
-  std::string out;
-  row_totals totals;
-  append_chunk_rows(plan, options, body, static_cast<size_t>(data + size - body), out, totals);
-
-  size_t expected = 0;
-  for (size_t k = first + 1; k < records.size(); ++k) expected += !is_blank_record(records[k]);
-  if (totals.rows != expected) std::abort();
-  // Each output row: the input record, then the added cells, then a line feed.
-  std::vector<csv_record_bytes> rows;
-  if (!records_of(reinterpret_cast<const uint8_t*>(out.data()), out.size(), rows) || rows.size() != expected)
-    std::abort();
-  const size_t added = options.min_altitude_given ? 5 : 4;
-  for (const csv_record_bytes& r : rows) {
-    split_csv_record(r, fields, scratch);
-    if (fields.size() < plan.header_fields + added) std::abort();
-  }
+  check_message(message);
+  if (inputs.index < inputs.sources.size()) close_csv_input(inputs.sources[inputs.index].stream);
+  close(fd);
   return 0;
 }
