@@ -9,10 +9,13 @@ bound of any direct-normal value. Writes docs/accuracy.md and its figures.
 
     /usr/bin/python3 tools/accuracy_report.py [--split PATH] [--docs DIR]
     /usr/bin/python3 tools/accuracy_report.py --check [--split PATH]
+    /usr/bin/python3 tools/accuracy_report.py --check-sites [--split PATH]
 
 --check compares the solar position on a reduced grid only (about a
 second) and fails when the largest or the RMS altitude error exceeds the
-bound the report states.
+bound the report states. --check-sites runs the program with the site
+options of each of SITES (about two seconds) and fails when any daylight
+altitude is further than SITE_BOUND_DEG from the reference's.
 
 Needs Debian's python3-ephem, python3-numpy and python3-matplotlib.
 """
@@ -53,17 +56,39 @@ GUARD_TOTALS = (20, 50, 100, 200)       # W/m2, totals for the direct-normal lim
 GUARD_CANDIDATES = (1, 2, 3, 5, 7, 10)  # degrees
 RECOMMENDED_MIN_ALTITUDE = 5
 
+# Sites for --latitude/--longitude/--utc-offset: both hemispheres, east and
+# west, a half-hour offset, the polar circle, and both ends of the offsets
+# at nearly one longitude (Honolulu on its solar day, Kiritimati a day ahead).
+SITES = (
+    ("the calculator's site", 36.2, 139.26, "+09:00"),
+    ("Punta Arenas", -53.16, -70.91, "-03:00"),
+    ("Tucson", 32.22969, -110.95534, "-07:00"),
+    ("New Delhi", 28.61, 77.21, "+05:30"),
+    ("Tromsø", 69.65, 18.96, "+01:00"),
+    ("Honolulu", 21.31, -157.86, "-10:00"),
+    ("Kiritimati", 1.87, -157.47, "+14:00"),
+)
+SITE_STEP_MINUTES = 20
+SITE_DAY_STEP = 5
+# A date's terms describe the sun at one moment of the date, and the later a
+# site's sun comes after it in UTC, the more they err: up to 0.375 deg
+# (Punta Arenas) on the sites' grid of YEAR, which the program's fixed digits
+# give and this bound must leave room for. A site option read with the wrong
+# sign or unit moves the sun by degrees. Other years of the leap cycle err
+# more (0.56 deg at Honolulu in 2024), so the bound holds YEAR only.
+SITE_BOUND_DEG = 0.4
+
 CUMULATIVE_DAYS = (0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334)
 MONTH_NAMES = [calendar.month_abbr[m] for m in range(1, 13)]
 
 
 # ---- the program ----------------------------------------------------------
 
-def run_split(split, header, rows):
+def run_split(split, header, rows, options=()):
     """Runs irradiance-split over rows (tuples of cells); returns its output
     rows as dicts, one per input row, in order."""
     text = header + "\n" + "".join(",".join(str(c) for c in r) + "\n" for r in rows)
-    done = subprocess.run([split, "-q"], input=text, capture_output=True, text=True)
+    done = subprocess.run([split, "-q", *options], input=text, capture_output=True, text=True)
     if done.returncode not in (0, 1):
         sys.exit(f"{split} failed (status {done.returncode}): {done.stderr.strip()}")
     out = list(csv.DictReader(io.StringIO(done.stdout)))
@@ -85,26 +110,26 @@ def clock_text(minutes):
 
 # ---- references -------------------------------------------------------------
 
-def observer():
+def observer(latitude, longitude):
     # Geometric: pressure 0 turns atmospheric refraction off. The altitude is
     # still the apparent one of date (aberration, nutation, light time and the
     # observer's parallax included), for the centre of the sun's disc.
     o = ephem.Observer()
-    o.lat = str(LATITUDE)
-    o.lon = str(LONGITUDE)
+    o.lat = str(latitude)
+    o.lon = str(longitude)
     o.elevation = 0
     o.pressure = 0
     return o
 
 
-def reference_sun(stamps):
+def reference_sun(stamps, latitude=LATITUDE, longitude=LONGITUDE, utc_offset=UTC_OFFSET):
     """Altitude, declination and hour angle of the sun (degrees) at the
     given site clock times."""
-    o = observer()
+    o = observer(latitude, longitude)
     sun = ephem.Sun()
     alt, dec, ha = [], [], []
     for t in stamps:
-        o.date = ephem.Date(t - UTC_OFFSET)
+        o.date = ephem.Date(t - utc_offset)
         sun.compute(o)
         alt.append(math.degrees(sun.alt))
         dec.append(math.degrees(sun.dec))
@@ -157,17 +182,22 @@ def series_altitude(dec_deg, clock_hours, eot_hours):
 
 # ---- 1. solar position ----------------------------------------------------
 
+def year_stamps(year, step_minutes, day_step):
+    stamps = []
+    start = datetime.datetime(year, 1, 1)
+    for d in range(0, 366 if calendar.isleap(year) else 365, day_step):
+        day = start + datetime.timedelta(days=d)
+        for m in range(step_minutes, 24 * 60, step_minutes):
+            stamps.append(day + datetime.timedelta(minutes=m))
+    return stamps
+
+
 class Grid:
     """Daylight readings of a year: every step_minutes of every day_step-th
     day, kept where the reference sun is above the geometric horizon."""
 
     def __init__(self, year, step_minutes, day_step=1):
-        stamps = []
-        start = datetime.datetime(year, 1, 1)
-        for d in range(0, 366 if calendar.isleap(year) else 365, day_step):
-            day = start + datetime.timedelta(days=d)
-            for m in range(step_minutes, 24 * 60, step_minutes):
-                stamps.append(day + datetime.timedelta(minutes=m))
+        stamps = year_stamps(year, step_minutes, day_step)
         alt, dec, ha = reference_sun(stamps)
         keep = alt > 0
         self.year = year
@@ -220,6 +250,45 @@ def position_terms(g):
     t["best_shift"] = float(shifts[int(np.argmin(rms))])
     t["best"] = altitude_error(t["best_shift"])
     return t
+
+
+def offset_of(text):
+    sign = -1 if text.startswith("-") else 1
+    hours, minutes = text[1:].split(":")
+    return sign * datetime.timedelta(hours=int(hours), minutes=int(minutes))
+
+
+class SiteGrid:
+    """Daylight readings of a year at one of SITES, as timestamps in the
+    site's clock, and the program's altitude error there with that site's
+    options."""
+
+    def __init__(self, split, site, year=YEAR, utc_offset=None):
+        self.name, self.latitude, self.longitude, offset = site
+        self.offset = offset if utc_offset is None else utc_offset
+        stamps = year_stamps(year, SITE_STEP_MINUTES, SITE_DAY_STEP)
+        alt, _, _ = reference_sun(stamps, self.latitude, self.longitude, offset_of(self.offset))
+        keep = alt > 0
+        self.stamps = [t for t, k in zip(stamps, keep) if k]
+        self.ref_alt = alt[keep]
+        options = ("--latitude", str(self.latitude), "--longitude", str(self.longitude),
+                   "--utc-offset", self.offset)
+        out = run_split(split, "timestamp,total", [(f"{t:%Y-%m-%d %H:%M}", 500) for t in self.stamps], options)
+        self.error = column(out, "altitude_deg") - self.ref_alt
+        self.worst = int(np.argmax(np.abs(self.error)))
+
+    def describe(self):
+        return f"{self.name} ({self.latitude}, {self.longitude}, UTC{self.offset})"
+
+
+def site_table(split):
+    """Per site: its grid of YEAR, and its largest error over the leap cycle
+    with the year it falls in."""
+    rows = []
+    for site in SITES:
+        grids = {y: SiteGrid(split, site, y) for y in CYCLE_YEARS}
+        rows.append((grids[YEAR], max((error_stats(gy.error)[2], y) for y, gy in grids.items())))
+    return rows
 
 
 # ---- 2. the split -----------------------------------------------------------
@@ -437,7 +506,7 @@ def fmt(x, digits=3):
     return f"{x:.{digits}f}"
 
 
-def write_report(docs, g, terms, cycle, sw, days, lim):
+def write_report(docs, g, terms, cycle, sites, solar_day, sw, days, lim):
     mean, rms, worst = error_stats(g.error)
     i = int(np.argmax(np.abs(g.error)))
     worst_at = g.stamps[i]
@@ -537,6 +606,51 @@ def write_report(docs, g, terms, cycle, sw, days, lim):
     w(f"  precision differ from the printed altitudes by at most {np.abs(terms['double'] - g.error).max():.1e}°.")
     w("")
     w("![Declination and equation-of-time errors](accuracy-position-terms.png)")
+    w("")
+
+    w("### Other sites")
+    w("")
+    # J = days before the month + day + 0.5 stands for the moment the series
+    # fit best: the home site's clock noon moved by best_shift, in UTC.
+    best_utc = 12.0 - 24.0 * terms["best_shift"] - UTC_OFFSET.total_seconds() / 3600.0
+    def culmination(sg):
+        """Hours of UTC from that moment of a clock date to the site's mean
+        solar noon within the date."""
+        off = offset_of(sg.offset).total_seconds() / 3600.0
+        return (12.0 + off - sg.longitude / 15.0) % 24.0 - off - best_utc
+    w("The program's altitude with each site's `--latitude`, `--longitude` and `--utc-offset`")
+    w(f"(north and east positive), every {SITE_STEP_MINUTES} minutes of every {SITE_DAY_STEP}th day of {g.year} in the site's")
+    w("clock, against PyEphem's geometric altitude at the same moment (daylight as above;")
+    w("error in degrees). The last column is the largest error over the same grid of each")
+    w("year of the leap cycle; *culmination* is explained below.")
+    w("")
+    w(f"| site | latitude | longitude | UTC offset | culmination | readings | mean | RMS | largest | largest, {CYCLE_YEARS[0]}–{CYCLE_YEARS[-1]} |")
+    w("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+    for sg, (c, y) in sites:
+        a, b, c_year = error_stats(sg.error)
+        w(f"| {sg.name} | {sg.latitude}° | {sg.longitude}° | {sg.offset} | {culmination(sg):+.1f} h | {len(sg.stamps)} | "
+          f"{fmt(a, 4)} | {fmt(b, 4)} | {fmt(c_year, 4)} | {fmt(c, 4)} ({y}) |")
+    w("")
+    worst_site = max(sites, key=lambda r: error_stats(r[0].error)[2])[0]
+    worst_cycle = max(sites, key=lambda r: r[1])
+    w("A date's terms describe the sun at one moment of that date: with J following the")
+    w(f"clock the series fit best {terms['best_shift']:+.2f} days off (above), so a date's J stands for about")
+    w(f"{int(best_utc):02d}:{round(best_utc % 1 * 60):02d} UTC of it. *Culmination* is how many hours of UTC after that moment the")
+    w("site's sun culminates (mean solar noon) within its clock date. The further off, the")
+    w("more the declination and equation of time have moved by the time of the reading;")
+    w("how much that moves the altitude depends on the latitude and the height of the sun.")
+    w(f"The largest error is {fmt(error_stats(worst_site.error)[2])}° ({worst_site.name}). The tests (`--check-sites`) hold each of")
+    w(f"these sites to **{SITE_BOUND_DEG}°** on this grid of {g.year}; a site option read with the wrong sign or unit")
+    w("moves the sun by degrees. Other years of the leap cycle err more, as at the")
+    w(f"calculator's site: up to {fmt(worst_cycle[1][0])}° ({worst_cycle[0].name}, {worst_cycle[1][1]}).")
+    w("")
+    kiri = [r[0] for r in sites if r[0].name == "Kiritimati"][0]
+    hono = [r[0] for r in sites if r[0].name == "Honolulu"][0]
+    w(f"At Kiritimati (UTC{kiri.offset}) the clock date runs a day ahead of the solar day, so every")
+    w("daylight reading takes the declination and equation of time of the next date. That")
+    w(f"puts its culmination {fmt(-culmination(kiri), 1)} hours before its date's moment, where Honolulu's, on its solar day at")
+    w(f"nearly the same longitude, comes {fmt(culmination(hono), 1)} hours after: Kiritimati's largest error is {fmt(error_stats(kiri.error)[2])}°,")
+    w(f"Honolulu's {fmt(error_stats(hono.error)[2])}°. Kept on its solar day (UTC{solar_day.offset}), Kiritimati would err up to {fmt(error_stats(solar_day.error)[2])}°.")
     w("")
 
     w("## 2. The split")
@@ -679,17 +793,36 @@ def check(split):
     return failed
 
 
+def check_sites(split):
+    failed = 0
+    for site in SITES:
+        g = SiteGrid(split, site)
+        mean, rms, worst = error_stats(g.error)
+        i = g.worst
+        print(f"{g.describe()}: {len(g.stamps)} daylight rows of {YEAR}, altitude error mean {mean:.4f}, "
+              f"RMS {rms:.4f}, largest {worst:.4f} deg")
+        if worst > SITE_BOUND_DEG:
+            print(f"FAILED: {g.describe()}: {g.error[i]:+.4f} deg at {g.stamps[i]:%Y-%m-%d %H:%M} site clock "
+                  f"(reference altitude {g.ref_alt[i]:.2f} deg) exceeds {SITE_BOUND_DEG} deg")
+            failed = 1
+    return failed
+
+
 def main():
     ap = argparse.ArgumentParser(description="Accuracy report of irradiance-split against independent references.")
     ap.add_argument("--split", default=os.path.join(ROOT, "build", "irradiance-split"),
                     help="the irradiance-split program (default: build/irradiance-split)")
     ap.add_argument("--docs", default=os.path.join(ROOT, "docs"), help="where accuracy.md and its figures go")
     ap.add_argument("--check", action="store_true", help="only hold the solar position to its bound, on a reduced grid")
+    ap.add_argument("--check-sites", action="store_true",
+                    help=f"only hold the solar position at each of a few sites to {SITE_BOUND_DEG} deg")
     args = ap.parse_args()
     if not os.access(args.split, os.X_OK):
         sys.exit(f"{args.split}: not found; build it first (cmake --build build --target irradiance-split)")
     if args.check:
         return check(args.split)
+    if args.check_sites:
+        return check_sites(args.split)
 
     g = Grid(YEAR, 10).run(args.split)
     _, rms, worst = error_stats(g.error)
@@ -701,6 +834,14 @@ def main():
     for y in CYCLE_YEARS:
         gy = g if y == YEAR else Grid(y, 10).run(args.split)
         cycle.append((y, (len(gy.stamps), *error_stats(gy.error))))
+    sites = site_table(args.split)
+    # The report states that --check-sites holds every site to the bound.
+    over = [sg for sg, _ in sites if error_stats(sg.error)[2] > SITE_BOUND_DEG]
+    if over:
+        sys.exit(f"altitude error at {over[0].describe()} ({error_stats(over[0].error)[2]:.4f} deg) "
+                 f"exceeds the stated bound {SITE_BOUND_DEG} deg")
+    kiritimati = [s for s in SITES if s[0] == "Kiritimati"][0]
+    solar_day = SiteGrid(args.split, kiritimati, utc_offset="-10:00")
     sw = split_sweep(args.split)
     june, december = solstice_dates(YEAR)
     days = [clear_day(args.split, june), clear_day(args.split, december)]
@@ -713,7 +854,7 @@ def main():
     plot_clear_day(plt, args.docs, days[0], "accuracy-clear-june.png")
     plot_clear_day(plt, args.docs, days[1], "accuracy-clear-december.png")
     plot_limits(plt, args.docs, lim)
-    write_report(args.docs, g, terms, cycle, sw, days, lim)
+    write_report(args.docs, g, terms, cycle, sites, solar_day, sw, days, lim)
     print(f"wrote {os.path.join(args.docs, 'accuracy.md')}")
     return 0
 
