@@ -118,7 +118,7 @@ bool take_total(const row_options& options, csv_field total, const std::string& 
 
 // Puts a moment of the site's clock into the variables, as month, day and
 // a typed time.
-bool take_moment(const sun_moment& m, const std::string& column) {
+bool take_moment(const sun_moment& m) {
   calculator_scalars& sc = *state.v.scalars;
   // Whole numbers: what the input line stores for the typed digits.
   sc.month = static_cast<float>(m.month);
@@ -127,7 +127,9 @@ bool take_moment(const sun_moment& m, const std::string& column) {
   write_time_text(m.hour, m.minute, text);
   state.facts.moment = m;
   state.facts.moment_known = true;
-  return take_entry(input_type_text, time_entry(state.v), {reinterpret_cast<const uint8_t*>(text), 5}, column);
+  // Five printable characters, no comma, no quote: the line takes them as
+  // they stand, key by key.
+  return validate_field(input_type_text, time_entry(state.v), reinterpret_cast<const uint8_t*>(text), 5);
 }
 
 // Month, day and time as typed, moved to the middle of the row's interval
@@ -158,7 +160,7 @@ bool move_to_middle(const column_plan& plan, const row_options& options, csv_fie
     note_unreadable(plan.day_name, day, " (--interval needs a calendar date)");
     return false;
   }
-  return take_moment(m, plan.time_name);
+  return take_moment(m);
 }
 
 // Reads the row's entries into the calculator's variables, in the order of
@@ -201,7 +203,7 @@ bool take_row_entries(const column_plan& plan, const row_options& options) {
       m.hour = reading.hour;
       m.minute = reading.minute;
     }
-    if (!take_moment(m, plan.timestamp_name)) return false;
+    if (!take_moment(m)) return false;
   }
   return take_total(options, total, plan.total_name);
 }

@@ -274,7 +274,12 @@ bool run_rows_in_workers(const row_job& job, int worker_count, row_totals& total
   while (!failed && (!input_done || next_written < next_id)) {
     // Hand out chunks in turn while the next worker has room.
     while (!input_done) {
-      worker& w = workers[next_id % workers.size()];
+      // The worker with the fewest chunks: one that shares its core with
+      // this process falls behind, and the others go on meanwhile.
+      worker* least = &workers[0];
+      for (worker& candidate : workers)
+        if (candidate.chunk_ids.size() < least->chunk_ids.size()) least = &candidate;
+      worker& w = *least;
       if (w.chunk_ids.size() >= chunks_in_flight || next_id - next_written >= finished.size()) break;
       if (next_id > next_written && in_flight >= weight_in_flight) break;
       if (sending_in_place(workers)) break;

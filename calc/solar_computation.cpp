@@ -63,6 +63,12 @@ ext remember(remembered_call& c, ext x, F f) {
 inline ext cos_r(remembered_call& c, ext x) { return remember(c, x, [](double a) { return std::cos(a); }); }
 inline ext sin_r(remembered_call& c, ext x) { return remember(c, x, [](double a) { return std::sin(a); }); }
 
+// The power operator's square of a single: the product of two 24-bit
+// significands is exact in a double, and pow, within a fraction of a unit
+// in the last place, must give that exact value too (checked for every
+// single); no error is possible with the exponent 2.
+inline ext square_of_single(float x) { return static_cast<double>(x) * static_cast<double>(x); }
+
 // The power operator with a fixed exponent; a negative base may raise an
 // error, which must happen again every time, so only others are remembered.
 inline ext power_r(remembered_call& c, ext base, double exponent) {
@@ -164,7 +170,7 @@ void solar_time_terms(calculator_variables& v, const solar_site& site) {
 
   {
     const ext x = sc.sin_altitude;
-    sc.altitude = s(atan_d(x / power_operator(dbl(1.0) - power_operator(x, dbl(2.0)), dbl(0.5))));
+    sc.altitude = s(atan_d(x / power_operator(dbl(1.0) - square_of_single(sc.sin_altitude), dbl(0.5))));
   }
   gate_check(49);
 
@@ -187,16 +193,17 @@ void solar_time_terms(calculator_variables& v, const solar_site& site) {
 
 void irradiance_split(calculator_variables& v) {
   calculator_scalars& sc = *v.scalars;
-  if (clearness_index(v) < 0.22f) {
+  // The index is computed afresh at each use in the statements; nothing
+  // between the uses changes what it is made of, so once gives its value.
+  const ext kt = clearness_index(v);
+  if (kt < 0.22f) {
     gate_check(52);
     const uint32_t offset = element_offset(v.diffuse, sc.entry_index);
-    const ext kt = clearness_index(v);
     store_element(v.diffuse, offset, s((dbl(1.0) - dbl(0.09) * kt) * entry(v.total_irradiance, v)));
     gate_check(53);
-  } else if (clearness_index(v) <= 0.8f) {
+  } else if (kt <= 0.8f) {
     gate_check(54);
     const uint32_t offset = element_offset(v.diffuse, sc.entry_index);
-    const ext kt = clearness_index(v);
     // The partial sums stay in extended precision; the coefficients of the
     // powers have the values of their nearest doubles.
     const ext sum = dbl(0.9511) - dbl(0.1604) * kt + dbl(4.388) * power_operator(kt, dbl(2.0)) -

@@ -26,10 +26,18 @@ bool prefix_accepted(uint32_t type, const uint8_t* text, int32_t length, line_fi
 bool take_typed_entry(uint32_t type, void* target, const uint8_t* text, int32_t length) {
   if (length < 0 || length > input_line_limit) return false;
   bool plain = true;  // no comma, no quote: every prefix is one field as it stands
+  bool decimal = true;  // a minus first, then digits and points only
   for (int32_t i = 0; i < length; ++i) {
-    if (!typed_as_itself(text[i])) return false;
-    if (text[i] == ',' || text[i] == '"') plain = false;
+    const uint8_t c = text[i];
+    if (!typed_as_itself(c)) return false;
+    if (c == ',' || c == '"') plain = false;
+    if (!((c >= '0' && c <= '9') || c == '.' || (c == '-' && i == 0))) decimal = false;
   }
+  // Such a text's prefixes are smaller numbers with fewer digits: when the
+  // whole is a valid number, every key of it was too (the typed-entry
+  // tests hold this against the key-by-key check).
+  if (plain && decimal && (type & input_floating))
+    return field_accepted(type, text, length) && validate_field(type, target, text, length);
   line_fields fields;
   for (int32_t n = 1; n <= length; ++n) {
     const bool accepted = plain ? field_accepted(type, text, n) : prefix_accepted(type, text, n, fields);

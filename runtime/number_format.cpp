@@ -63,6 +63,14 @@ scaled scale(uint32_t m, int k, int p) {
     return {static_cast<uint64_t>(q), r2 < den ? -1 : r2 == den ? 0 : 1};
   }
   if (k >= 0) return {(static_cast<uint64_t>(m) << k) * static_cast<uint64_t>(power_of_ten_128(-p)), -1};
+  if (-p <= 30 && -k < 128) {
+    // Most values: m * 10^-p fits 124 bits, one product does it.
+    const u128 w = static_cast<u128>(m) * power_of_ten_128(-p);
+    const int s = -k;
+    const u128 rest = w & ((static_cast<u128>(1) << s) - 1);
+    const u128 half = static_cast<u128>(1) << (s - 1);
+    return {static_cast<uint64_t>(w >> s), rest < half ? -1 : rest == half ? 0 : 1};
+  }
   // m * 10^-p in four limbs, then shifted right by -k.
   const std::array<uint64_t, 3>& pw = powers_of_ten[static_cast<size_t>(-p)];
   uint64_t w[5] = {};

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -194,4 +195,27 @@ TEST(solar_computation, a_total_of_zero_gives_zero_parts) {
   f.run(6, 21, 12, 0);
   EXPECT_EQ(f.diffuse(), 0);
   EXPECT_EQ(f.direct_normal(), 0);
+}
+
+// Line 49 squares the sine of the altitude, a single, as a product: pow
+// gives the same exact value for every single (IRR_ALL_FLOATS=1 checks all
+// 2^32 of them, about a minute; otherwise a sample and the edges).
+TEST(solar_computation, the_power_operators_square_of_a_single_is_the_exact_product) {
+  const bool all = std::getenv("IRR_ALL_FLOATS") != nullptr;
+  const uint64_t stride = all ? 1 : 4099;
+  uint64_t differing = 0;
+  auto check = [&](uint32_t bits) {
+    float x;
+    std::memcpy(&x, &bits, sizeof x);
+    const double by_pow = static_cast<double>(power_operator(x, 2.0L));
+    const double product = static_cast<double>(x) * static_cast<double>(x);
+    if (std::memcmp(&by_pow, &product, sizeof product) != 0 && !(std::isnan(by_pow) && std::isnan(product)))
+      ++differing;
+  };
+  for (uint64_t b = 0; b <= 0xFFFFFFFFu; b += stride) check(static_cast<uint32_t>(b));
+  for (uint32_t bits : {0x00000001u, 0x007FFFFFu, 0x00800000u, 0x3F800000u, 0x3F7FFFFFu, 0x7F7FFFFFu, 0xBF800000u,
+                        0x1FFFFFFFu, 0x20000000u, 0x5F800000u, 0x7F800000u})
+    check(bits);
+  EXPECT_EQ(differing, 0u);
+  EXPECT_EQ(pending_error.load(), 0u);
 }

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console/field_validation.h"
 #include "runtime/managed_string.h"
@@ -59,6 +60,43 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(typed_number, a_text_the_whole_line_accepts_can_still_be_untypable) {
   const char* text = "340282360000000000000000000000000000000E-1";
   EXPECT_TRUE(validate_single_field(reinterpret_cast<const uint8_t*>(text), int32_t(std::strlen(text))).valid);
+}
+
+// The key-by-key verdict, as the line reaches it.
+bool typed_key_by_key(const std::string& text) {
+  for (size_t n = 1; n <= text.size(); ++n)
+    if (!single_field_accepted(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(n))) return false;
+  return true;
+}
+
+// Plain decimals are taken on the whole text's verdict alone: the same as
+// the key-by-key one for every text of digits, points and a leading minus
+// up to five keys, and for a sample of longer ones.
+TEST(typed_number, a_plain_decimal_is_taken_exactly_when_every_key_of_it_is) {
+  const char alphabet[] = "0123456789.-";
+  std::vector<std::string> texts;
+  for (int n = 1; n <= 5; ++n) {
+    long count = 1;
+    for (int i = 0; i < n; ++i) count *= 12;
+    for (long c = 0; c < count; ++c) {
+      std::string t;
+      for (long x = c, i = 0; i < n; ++i, x /= 12) t += alphabet[x % 12];
+      texts.push_back(t);
+    }
+  }
+  uint32_t seed = 12345;
+  for (int k = 0; k < 200000; ++k) {
+    std::string t;
+    const int n = 6 + static_cast<int>((seed = seed * 1103515245 + 12345) >> 16) % 12;
+    for (int i = 0; i < n; ++i) t += alphabet[((seed = seed * 1103515245 + 12345) >> 16) % (i == 0 ? 12 : 11)];
+    texts.push_back(t);
+  }
+  for (const std::string& t : texts) {
+    float value = 0;
+    const bool taken = take_typed_entry(input_type_single, &value, reinterpret_cast<const uint8_t*>(t.data()),
+                                        static_cast<int32_t>(t.size()));
+    ASSERT_EQ(taken, typed_key_by_key(t)) << '"' << t << '"';
+  }
 }
 
 struct text_case {
