@@ -12,7 +12,9 @@
 #include "batch/options.h"
 #include "batch/output_file.h"
 #include "batch/progress.h"
+#include "batch/report_page.h"
 #include "batch/row_errors.h"
+#include "batch/row_followers.h"
 #include "batch/row_pipeline.h"
 #include "batch/site.h"
 #include "batch/toa5.h"
@@ -43,6 +45,16 @@ void allow_many_open_files() {
   }
 }
 
+// The page's title: the first input's file name, and how many follow.
+std::string title_of(const std::vector<input_source>& sources) {
+  if (sources.empty()) return std::string();
+  const std::string& name = sources[0].name;
+  const size_t slash = name.rfind('/');
+  std::string title = shown_input(slash == std::string::npos || slash + 1 == name.size() ? name : name.substr(slash + 1));
+  if (sources.size() > 1) title += " and " + std::to_string(sources.size() - 1) + " more";
+  return title;
+}
+
 // Many rows per chunk pay for a worker; a small input is done sooner here.
 int worker_count(const batch_options& options, const input_set& inputs) {
   if (options.jobs > 0) return options.jobs;
@@ -63,11 +75,16 @@ int main(int argc, char** argv) {
     case options_outcome::run: break;
   }
   allow_many_open_files();
+  std::string message;
+  chart_library library;
+  if (!options.report.empty() && !load_chart_library(library, message)) {
+    say(message);
+    return status_failure;
+  }
 
   input_set inputs;
   inputs.delimiter = options.rows.delimiter;
   inputs.note = say;
-  std::string message;
   if (!open_first_input(inputs, options.files, message)) {
     say(message);
     return status_failure;
@@ -102,8 +119,18 @@ int main(int argc, char** argv) {
     return status_failure;
   }
 
-  output_sink sink;
-  if (!open_output(options.output, sink, message)) {
+  // The rows' file, and the days' and the page's when asked for: each
+  // written under a temporary name where it replaces a file.
+  output_sink sink, daily, page;
+  const bool with_daily = !options.daily.empty(), with_page = !options.report.empty();
+  const auto abandon_all = [&] {
+    abandon_output(sink);
+    if (with_daily) abandon_output(daily);
+    if (with_page) abandon_output(page);
+  };
+  if (!open_output(options.output, sink, message) || (with_daily && !open_output(options.daily, daily, message)) ||
+      (with_page && !open_output(options.report, page, message))) {
+    abandon_all();
     say(message);
     return status_failure;
   }
@@ -112,23 +139,49 @@ int main(int argc, char** argv) {
   signal(SIGTERM, on_interrupt);
   signal(SIGHUP, on_interrupt);
 
+  row_followers followers;
+  followers.daily = with_daily ? &daily : nullptr;
+  followers.report = with_page;
+  start_followers(followers, options.rows, plan.layout == reading_layout::month_day_time);
+
   const std::string added = added_header_cells(options.rows) + "\n";
+  const std::string day_head = day_header(static_cast<char>(options.rows.delimiter)) + "\n";
   progress_meter progress;
   start_progress(progress, inputs.total_bytes, options.quiet);
   row_totals totals;
-  const row_job job{&plan, &options.rows, &inputs, &sink, &progress};
+  const row_job job{&plan, &options.rows, &inputs, &sink, &progress, with_daily || with_page ? &followers : nullptr};
   const int workers = worker_count(options, inputs);
   bool ok = write_output(sink, reinterpret_cast<const char*>(header.data), header.length, message) &&
-            write_output(sink, added.data(), added.size(), message);
+            write_output(sink, added.data(), added.size(), message) &&
+            (!with_daily || write_output(daily, day_head.data(), day_head.size(), message));
   if (ok && workers > 1) {
     ok = run_rows_in_workers(job, workers, totals, message);
   } else if (ok) {
     ok = run_rows_here(job, totals, message);
   }
   end_progress(progress);
+  if (ok && job.followers != nullptr) ok = finish_followers(followers, message);
+  if (ok && with_page) {
+    report_text text;
+    text.title = title_of(inputs.sources);
+    text.site = options.rows.site.given ? site_description(options.rows.site)
+                                        : site_description(options.rows.site) + " (the calculator's)";
+    for (const input_source& s : inputs.sources) text.inputs.push_back(s.name);
+    text.total_column = plan.total_name;
+    text.total_unit = options.rows.unit.name;
+    text.interval_minutes = options.rows.interval.minutes;
+    text.label = label_name(options.rows.interval.label);
+    text.rows = totals.rows;
+    text.flagged = totals.flagged;
+    text.below_guard = followers.below_guard;
+    ok = write_report_page(page, text, followers.page_days, followers.page_days_left_out, followers.chart, library,
+                           message);
+  }
   if (ok) ok = finish_output(sink, message);
+  if (ok && with_daily) ok = finish_output(daily, message);
+  if (ok && with_page) ok = finish_output(page, message);
   if (!ok) {
-    abandon_output(sink);
+    abandon_all();
     say(message);
     return status_failure;
   }

@@ -28,11 +28,11 @@ constexpr const char* help_text =
     "  --na TEXT            TEXT marks a missing value (repeatable)\n"
     "  --delimiter C        , (default) ; | or tab, for input and output\n"
     "  --min-altitude DEG   below DEG altitude: no diffuse or direct normal\n"
+    "  --daily FILE         the days' sums (kWh/m2); --report FILE.html a page\n"
     "  --month-column NAME  and --day-, --time-, --total-, --timestamp-column:\n"
     "                       the header's names of the reading's columns\n"
     "  -j, --jobs N         worker processes (default: one per CPU)\n"
-    "  -q, --quiet          no progress bar, no summary\n"
-    "  -h, --help, --version\n"
+    "  -q, --quiet          no progress bar, no summary;  -h, --help;  --version\n"
     "Columns: month, day, time, total; or timestamp, total (any case). time as typed\n"
     "in the calculator (12:30); timestamp YYYY-MM-DD HH:MM[:SS][Z|+hh:mm], site time\n"
     "without an offset; seconds are dropped. TOA5 logger files are read as such.\n"
@@ -108,6 +108,8 @@ options_outcome parse_batch_options(int argc, char** argv, batch_options& option
   CLI::Option* unit_option = app.add_option("--total-unit", unit);
   CLI::Option* na_option = app.add_option("--na", markers)->allow_extra_args(false);
   CLI::Option* delimiter_option = app.add_option("--delimiter", delimiter);
+  CLI::Option* daily_option = app.add_option("--daily", options.daily);
+  CLI::Option* report_option = app.add_option("--report", options.report);
   CLI::Option* workers = app.add_option("-j,--jobs", jobs);
   app.add_flag("-q,--quiet", options.quiet);
 
@@ -179,6 +181,20 @@ options_outcome parse_batch_options(int argc, char** argv, batch_options& option
   }
   if (delimiter_option->count() > 0 && !read_delimiter(delimiter, rows.delimiter))
     return bad_value("--delimiter", delimiter, "one of , ; | tab");
+  // The days' sums and the page: each row stands for its interval.
+  int to_standard_output = options.output == "-";
+  for (CLI::Option* o : {daily_option, report_option}) {
+    if (o->count() == 0) continue;
+    const std::string name = o->as<std::string>();
+    if (name.empty()) return usage_error(o->get_name() + ": the file name is empty");
+    if (rows.interval.minutes == 0)
+      return usage_error(o->get_name() +
+                         " sums each row over the time it stands for: give --interval MINUTES (with --label "
+                         "center for instantaneous readings)");
+    if (name == "-" && ++to_standard_output > 1)
+      return usage_error(o->get_name() + " -: standard output already has " +
+                         (options.output == "-" ? "the rows; give -o FILE" : "another output"));
+  }
   if (workers->count() > 0) {
     long n = 0;
     if (!read_whole_number(jobs, 1, 256, n)) return bad_value("--jobs", jobs, "a number of processes from 1 to 256");

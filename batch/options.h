@@ -12,6 +12,8 @@ struct batch_options {
   column_names names;
   row_options rows;
   bool unit_given = false;         // --total-unit; else a TOA5 file's units may decide
+  std::string daily;               // --daily FILE: the days' sums; empty: none
+  std::string report;              // --report FILE: the page; empty: none
   int jobs = 0;                    // 0: one per processor
   bool quiet = false;
 };

@@ -16,8 +16,10 @@ namespace {
 constexpr size_t flush_size = size_t{1} << 20;
 constexpr int most_links_followed = 40;
 
-// The temporary file's name, kept where a signal handler can reach it.
-char unfinished_path[PATH_MAX];
+// The temporary files' names (the rows, the daily file, the report), kept
+// where a signal handler can reach them.
+constexpr int most_outputs = 4;
+char unfinished_paths[most_outputs][PATH_MAX];
 
 std::string folder_of(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -134,8 +136,18 @@ bool open_replacement(const std::string& target, const struct stat* existing, ou
   out.target = target;
   out.temp_path = temp;
   out.folder = folder;
-  std::memcpy(unfinished_path, temp.c_str(), temp.size() + 1);
+  for (int k = 0; k < most_outputs; ++k) {
+    if (unfinished_paths[k][0] != '\0') continue;
+    std::memcpy(unfinished_paths[k], temp.c_str(), temp.size() + 1);
+    out.unfinished_slot = k;
+    break;
+  }
   return true;
+}
+
+void forget_unfinished(output_sink& out) {
+  if (out.unfinished_slot >= 0) unfinished_paths[out.unfinished_slot][0] = '\0';
+  out.unfinished_slot = -1;
 }
 
 bool flush(output_sink& out, std::string& message) {
@@ -234,7 +246,7 @@ bool finish_output(output_sink& out, std::string& message) {
     message = failed(out);
     return false;
   }
-  unfinished_path[0] = '\0';
+  forget_unfinished(out);
   // The rename itself is made durable by syncing the folder.
   const int dir = open(out.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
@@ -247,10 +259,14 @@ bool finish_output(output_sink& out, std::string& message) {
 void abandon_output(output_sink& out) {
   if (out.owns_fd && out.fd >= 0) close(out.fd);
   out.fd = -1;
-  if (!out.target.empty()) remove_unfinished_output();
+  if (out.target.empty()) return;
+  unlink(out.temp_path.c_str());
+  forget_unfinished(out);
 }
 
 void remove_unfinished_output() {
-  if (unfinished_path[0] != '\0') unlink(unfinished_path);
-  unfinished_path[0] = '\0';
+  for (char* path : unfinished_paths) {
+    if (path[0] != '\0') unlink(path);
+    path[0] = '\0';
+  }
 }

@@ -22,6 +22,7 @@ struct output_sink {
   std::string target;     // the file the temporary replaces; empty when written straight through
   std::string temp_path;  // where the rows are written until the rename
   std::string folder;     // the target's folder, synced after the rename
+  int unfinished_slot = -1;  // where a signal handler finds the temporary's name
   std::string buffer;
 };
 
@@ -35,6 +36,6 @@ bool finish_output(output_sink& out, std::string& message);
 // Removes the temporary file of a run that failed.
 void abandon_output(output_sink& out);
 
-// The same for the process's open output, safe inside a signal handler or
-// on a critical error.
+// The same for every output the process has open, safe inside a signal
+// handler or on a critical error.
 void remove_unfinished_output();

@@ -15,6 +15,15 @@ void append_two_digits(int v, std::string& out) {
 
 }  // namespace
 
+const char* label_name(interval_label label) {
+  switch (label) {
+    case interval_label::end: return "end";
+    case interval_label::start: return "start";
+    case interval_label::center: return "center";
+  }
+  return "end";
+}
+
 int64_t seconds_to_middle(const reading_interval& interval) {
   const int64_t half = int64_t{interval.minutes} * 30;
   switch (interval.label) {

@@ -24,6 +24,9 @@ struct sun_moment {
   int month = 0, day = 0, hour = 0, minute = 0;
 };
 
+// "end", "start", "center"
+const char* label_name(interval_label label);
+
 // Seconds from a row's timestamp to the moment it is computed for.
 int64_t seconds_to_middle(const reading_interval& interval);
 

@@ -164,27 +164,30 @@ bool move_to_middle(const column_plan& plan, const row_options& options, csv_fie
 }
 
 // Reads the row's entries into the calculator's variables, in the order of
-// the dialogue: month, day, time, total.
+// the dialogue: month, day, time, total. The needed fields are all looked
+// at first, as a person reads the row. With an interval the moment comes
+// first instead, so that a row flagged for its total still has its day.
 bool take_row_entries(const column_plan& plan, const row_options& options) {
   calculator_scalars& sc = *state.v.scalars;
+  const bool moment_first = options.interval.minutes > 0;
   csv_field total{};
   if (plan.layout == reading_layout::month_day_time) {
     csv_field month{}, day{}, time{};
     if (!needed_field(options, plan.month, plan.month_name, month) ||
         !needed_field(options, plan.day, plan.day_name, day) ||
         !needed_field(options, plan.time, plan.time_name, time) ||
-        !needed_field(options, plan.total, plan.total_name, total))
+        (!moment_first && !needed_field(options, plan.total, plan.total_name, total)))
       return false;
     if (!take_entry(input_type_single, &sc.month, month, plan.month_name) ||
         !take_entry(input_type_single, &sc.day, day, plan.day_name))
       return false;
     select_first_entry(state.v);
     if (!take_entry(input_type_text, time_entry(state.v), time, plan.time_name)) return false;
-    if (options.interval.minutes > 0 && !move_to_middle(plan, options, month, day, time)) return false;
+    if (moment_first && !move_to_middle(plan, options, month, day, time)) return false;
   } else {
     csv_field stamp{};
     if (!needed_field(options, plan.timestamp, plan.timestamp_name, stamp) ||
-        !needed_field(options, plan.total, plan.total_name, total))
+        (!moment_first && !needed_field(options, plan.total, plan.total_name, total)))
       return false;
     site_clock_reading reading{};
     if (!read_site_timestamp(stamp.data, stamp.length, reading, options.site.utc_offset_minutes)) {
@@ -193,7 +196,7 @@ bool take_row_entries(const column_plan& plan, const row_options& options) {
     }
     select_first_entry(state.v);
     sun_moment m;
-    if (options.interval.minutes > 0) {
+    if (moment_first) {
       m = timestamp_moment(reading, options.interval);
     } else {
       m.has_year = true;
@@ -205,6 +208,7 @@ bool take_row_entries(const column_plan& plan, const row_options& options) {
     }
     if (!take_moment(m)) return false;
   }
+  if (moment_first && !needed_field(options, plan.total, plan.total_name, total)) return false;
   return take_total(options, total, plan.total_name);
 }
 

@@ -18,7 +18,8 @@ namespace {
 
 // What a worker sends back before the rows of a chunk.
 struct chunk_result_head {
-  uint64_t bytes;
+  uint64_t bytes;  // the rows' text, then the rows' facts
+  uint64_t facts;
   uint64_t rows;
   uint64_t flagged;
 };
@@ -29,22 +30,28 @@ constexpr size_t largest_copied_chunk = size_t{1} << 20;
 
 // A worker: reads chunks (a length, then the bytes) until a length of 0 or
 // the end of its socket, answers each with its rows.
-[[noreturn]] void worker_main(int from_parent, int to_parent, const column_plan& plan, const row_options& options) {
+[[noreturn]] void worker_main(int from_parent, int to_parent, const column_plan& plan, const row_options& options,
+                              bool with_facts) {
   start_reading_runtime();
   std::vector<uint8_t> chunk;
   std::string out;
+  std::vector<row_facts> facts;
   for (;;) {
     uint64_t length = 0;
     if (!read_exact(from_parent, &length, sizeof length) || length == 0) _exit(0);
     chunk.resize(length);
     if (!read_exact(from_parent, chunk.data(), length)) _exit(2);
     out.clear();
+    facts.clear();
     row_totals totals;
-    append_chunk_rows(plan, options, chunk.data(), chunk.size(), out, totals);
+    append_chunk_rows(plan, options, chunk.data(), chunk.size(), out, totals, with_facts ? &facts : nullptr);
     // A chunk of a huge record leaves no huge buffers behind.
     if (chunk.capacity() > largest_copied_chunk) std::vector<uint8_t>().swap(chunk);
-    const chunk_result_head head{out.size(), totals.rows, totals.flagged};
-    if (!write_exact(to_parent, &head, sizeof head) || !write_exact(to_parent, out.data(), out.size())) _exit(2);
+    const size_t facts_bytes = facts.size() * sizeof(row_facts);
+    const chunk_result_head head{out.size() + facts_bytes, facts.size(), totals.rows, totals.flagged};
+    if (!write_exact(to_parent, &head, sizeof head) || !write_exact(to_parent, out.data(), out.size()) ||
+        !write_exact(to_parent, facts.data(), facts_bytes))
+      _exit(2);
   }
 }
 
@@ -72,7 +79,8 @@ struct worker {
 
 struct finished_chunk {
   bool ready = false;
-  std::string rows;
+  std::string rows;         // their text, then their facts
+  uint64_t fact_count = 0;
   uint64_t row_count = 0;
   uint64_t flagged = 0;
   size_t weight = 0;
@@ -124,7 +132,7 @@ bool start_workers(std::vector<worker>& workers, const row_job& job, std::string
     }
     if (pid == 0) {
       close_all_but(down[0], up[1]);
-      worker_main(down[0], up[1], *job.plan, *job.options);
+      worker_main(down[0], up[1], *job.plan, *job.options, job.followers != nullptr);
     }
     close(down[0]);
     close(up[1]);
@@ -204,6 +212,7 @@ bool receive_some(worker& w, std::vector<finished_chunk>& finished) {
     if (!in_head && w.body_received == w.head.bytes) {
       f.row_count = w.head.rows;
       f.flagged = w.head.flagged;
+      f.fact_count = w.head.facts;
       f.ready = true;
       w.chunk_ids.pop_front();
       w.head_received = 0;
@@ -224,10 +233,19 @@ bool receive_some(worker& w, std::vector<finished_chunk>& finished) {
   return true;
 }
 
+// The facts a worker sent after a chunk's rows, to the followers.
+bool follow_facts(const row_job& job, const char* bytes, uint64_t count, std::vector<row_facts>& facts,
+                  std::string& message) {
+  if (job.followers == nullptr || count == 0) return true;
+  facts.resize(count);
+  std::memcpy(facts.data(), bytes, count * sizeof(row_facts));
+  return follow_rows(*job.followers, facts.data(), facts.size(), message);
+}
+
 }  // namespace
 
 void append_chunk_rows(const column_plan& plan, const row_options& options, const uint8_t* data, size_t length,
-                       std::string& out, row_totals& totals) {
+                       std::string& out, row_totals& totals, std::vector<row_facts>* facts) {
   size_t at = 0;
   while (at < length) {
     csv_boundary_scanner scanner;
@@ -239,17 +257,22 @@ void append_chunk_rows(const column_plan& plan, const row_options& options, cons
     if (is_blank_record(record)) continue;
     ++totals.rows;
     if (append_reading_row(plan, options, record, out)) ++totals.flagged;
+    if (facts != nullptr) facts->push_back(last_row_facts());
   }
 }
 
 bool run_rows_here(const row_job& job, row_totals& totals, std::string& message) {
   start_reading_runtime();
   std::string out;
+  std::vector<row_facts> facts;
   csv_chunk chunk;
   while (next_rows(*job.inputs, rows_chunk_bytes, chunk, message)) {
     out.clear();
-    append_chunk_rows(*job.plan, *job.options, chunk.data, chunk.length, out, totals);
+    facts.clear();
+    append_chunk_rows(*job.plan, *job.options, chunk.data, chunk.length, out, totals,
+                      job.followers != nullptr ? &facts : nullptr);
     if (!write_output(*job.sink, out.data(), out.size(), message)) return false;
+    if (job.followers != nullptr && !follow_rows(*job.followers, facts.data(), facts.size(), message)) return false;
     update_progress(*job.progress, input_bytes_done(*job.inputs), totals.rows);
   }
   return message.empty();
@@ -268,6 +291,7 @@ bool run_rows_in_workers(const row_job& job, int worker_count, row_totals& total
   bool input_done = false;
   bool failed = false;
   csv_chunk chunk;
+  std::vector<row_facts> facts;
   std::vector<pollfd> polls;
   std::vector<worker*> polled;
 
@@ -309,7 +333,9 @@ bool run_rows_in_workers(const row_job& job, int worker_count, row_totals& total
     for (;;) {
       finished_chunk& f = finished[next_written % finished.size()];
       if (next_written >= next_id || !f.ready) break;
-      if (!write_output(*job.sink, f.rows.data(), f.rows.size(), message)) {
+      const size_t facts_bytes = f.fact_count * sizeof(row_facts);
+      if (!write_output(*job.sink, f.rows.data(), f.rows.size() - facts_bytes, message) ||
+          !follow_facts(job, f.rows.data() + f.rows.size() - facts_bytes, f.fact_count, facts, message)) {
         failed = true;
         break;
       }

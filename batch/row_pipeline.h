@@ -5,12 +5,14 @@
 // process is the unit of parallel work) and gathered back in order.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "batch/columns.h"
 #include "batch/input_set.h"
 #include "batch/output_file.h"
 #include "batch/progress.h"
 #include "batch/reading_row.h"
+#include "batch/row_followers.h"
 
 struct row_totals {
   uint64_t rows = 0;
@@ -23,11 +25,13 @@ struct row_job {
   input_set* inputs;
   output_sink* sink;
   progress_meter* progress;
+  row_followers* followers;  // the rows' facts go here in input order; null when nobody asks
 };
 
-// Appends the output rows of a chunk of whole records (blank lines skipped).
+// Appends the output rows of a chunk of whole records (blank lines skipped),
+// and each row's facts when facts is given.
 void append_chunk_rows(const column_plan& plan, const row_options& options, const uint8_t* data, size_t length,
-                       std::string& out, row_totals& totals);
+                       std::string& out, row_totals& totals, std::vector<row_facts>* facts = nullptr);
 
 // False with a message when reading or writing fails or a worker is lost;
 // the rows written so far stay written.

@@ -1,0 +1,227 @@
+#include "batch/report_page.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+
+#include "batch/message_text.h"
+
+extern const char report_page_template[];
+
+namespace {
+
+bool read_whole(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  text = s.str();
+  return !in.bad();
+}
+
+// A number for the page's data: one or two decimals, no trailing zeros,
+// null for what no chart can draw.
+void append_number(double v, int decimals, std::string& out) {
+  if (!std::isfinite(v)) {
+    out += "null";
+    return;
+  }
+  char text[48];
+  int n = std::snprintf(text, sizeof text, "%.*f", decimals, v);
+  while (n > 1 && text[n - 1] == '0') --n;
+  if (n > 1 && text[n - 1] == '.') --n;
+  if (n == 2 && text[0] == '-' && text[1] == '0') {  // -0
+    text[0] = '0';
+    n = 1;
+  }
+  out.append(text, static_cast<size_t>(n));
+}
+
+void append_mean(double sum, uint32_t count, int decimals, std::string& out) {
+  if (count == 0)
+    out += "null";
+  else
+    append_number(sum / count, decimals, out);
+}
+
+// [[minute, global, global's largest, diffuse, direct normal, altitude], ...]
+// with a row of nulls wherever a bucket is missing, so the lines break there.
+std::string series_json(const report_chart& c) {
+  std::string out = "{\"calendar\":";
+  out += c.calendar ? "true" : "false";
+  out += ",\"bucketed\":";
+  out += c.width > c.interval ? "true" : "false";
+  const int64_t origin = c.buckets.empty() ? 0 : c.buckets.front().start;
+  out += ",\"width\":" + std::to_string(c.width) + ",\"origin\":" + std::to_string(origin * 60000) + ",\"points\":[";
+  for (size_t i = 0; i < c.buckets.size(); ++i) {
+    const chart_bucket& b = c.buckets[i];
+    if (i > 0) {
+      out += ',';
+      const int64_t expected = c.buckets[i - 1].start + c.width;
+      if (b.start > expected) out += "[" + std::to_string(expected - origin) + ",null,null,null,null,null],";
+    }
+    out += '[' + std::to_string(b.start - origin) + ',';
+    append_mean(b.total_sum, b.computed, 1, out);
+    out += ',';
+    if (b.computed == 0)
+      out += "null";
+    else
+      append_number(b.total_max, 1, out);
+    out += ',';
+    append_mean(b.diffuse_sum, b.with_split, 1, out);
+    out += ',';
+    append_mean(b.direct_normal_sum, b.with_split, 1, out);
+    out += ',';
+    append_mean(b.altitude_sum, b.computed, 2, out);
+    out += ']';
+  }
+  out += "]}";
+  return out;
+}
+
+// The days as table rows, their cells those of the daily file.
+std::string day_rows(const std::vector<day_record>& days, int interval_minutes) {
+  std::string out;
+  for (const day_record& d : days) {
+    sun_moment start;
+    start.has_year = d.has_year;
+    start.year = d.year;
+    start.month = d.month;
+    start.day = d.day;
+    const int64_t from = chart_minute(start);
+    out += "<tr data-from=\"" + std::to_string(from) + "\" data-to=\"" + std::to_string(from + 1440) + "\">";
+    const std::string line = day_line(d, interval_minutes, ',');
+    size_t at = 0;
+    for (;;) {
+      const size_t comma = line.find(',', at);
+      out += "<td>" + html_text(line.substr(at, comma == std::string::npos ? std::string::npos : comma - at)) + "</td>";
+      if (comma == std::string::npos) break;
+      at = comma + 1;
+    }
+    out += "</tr>\n";
+  }
+  return out;
+}
+
+std::string count_text(uint64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string minutes_text(int minutes) {
+  if (minutes % 1440 == 0) return count_text(static_cast<uint64_t>(minutes / 1440), "day", "days");
+  if (minutes % 60 == 0) return count_text(static_cast<uint64_t>(minutes / 60), "hour", "hours");
+  return count_text(static_cast<uint64_t>(minutes), "minute", "minutes");
+}
+
+// The line that names a file of source maps, which the page does not carry.
+void drop_source_map_line(std::string& text) {
+  const size_t map = text.rfind("sourceMappingURL=");
+  if (map == std::string::npos) return;
+  const size_t line_start = text.rfind('\n', map);
+  const size_t line_end = text.find('\n', map);
+  const size_t from = line_start == std::string::npos ? 0 : line_start + 1;
+  text.erase(from, line_end == std::string::npos ? std::string::npos : line_end + 1 - from);
+}
+
+// Only "</script" (in any case) would end the element that holds the library.
+bool ends_script_element(const std::string& text) {
+  for (size_t at = 0; (at = text.find("</", at)) != std::string::npos; at += 2) {
+    std::string word = text.substr(at + 2, 6);
+    for (char& c : word) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (word == "script") return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool load_chart_library(chart_library& library, std::string& message) {
+  const char* folder = std::getenv("IRRADIANCE_SPLIT_DYGRAPHS");
+  const std::string dir = folder != nullptr && *folder != '\0' ? folder : chart_library_folder;
+  const std::string script = dir + "/dygraph.min.js", style = dir + "/dygraph.min.css";
+  if (!read_whole(script, library.script) || !read_whole(style, library.style) || library.script.empty()) {
+    message = "--report draws its charts with the dygraphs library, which is not in " + shown_name(dir) +
+              ": install the package libjs-dygraphs";
+    return false;
+  }
+  // The page stands alone: no map to fetch, and nothing that could end
+  // the script element early.
+  drop_source_map_line(library.script);
+  drop_source_map_line(library.style);
+  if (ends_script_element(library.script)) {
+    message = "--report: the dygraphs library in " + shown_name(dir) + " cannot be put into a page";
+    return false;
+  }
+  return true;
+}
+
+std::string html_text(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+bool write_report_page(output_sink& sink, const report_text& text, const std::vector<day_record>& days,
+                       uint64_t days_left_out, const report_chart& chart, const chart_library& library,
+                       std::string& message) {
+  std::string inputs;
+  for (const std::string& name : text.inputs)
+    inputs += (inputs.empty() ? "" : ", ") + std::string("<code>") + html_text(shown_input(name)) + "</code>";
+  const size_t points = chart.buckets.size();
+  const std::string points_note =
+      chart.width > chart.interval
+          ? count_text(points, "point", "points") + " of " + minutes_text(chart.width) +
+                " each: every point is the mean of the rows in it; the pale line is the largest global reading."
+          : count_text(points, "point", "points") + ", one a row.";
+  std::string days_note;
+  if (days_left_out > 0)
+    days_note = "The first " + std::to_string(days.size()) + " days are listed here; " +
+                std::to_string(days_left_out) + " more are in the file of --daily.";
+  const std::string counts = count_text(text.rows, "row", "rows") + ", " + std::to_string(text.flagged) +
+                             " flagged, " + std::to_string(text.below_guard) + " below the horizon guard";
+  const std::string moments = "each row stands for " + minutes_text(text.interval_minutes) +
+                              ", its timestamp at the " + text.label + "; the sun is computed for the middle";
+
+  const std::string_view page = report_page_template;
+  size_t at = 0;
+  while (at < page.size()) {
+    const size_t open = page.find("@@", at);
+    const size_t close = open == std::string_view::npos ? open : page.find("@@", open + 2);
+    if (close == std::string_view::npos) {
+      if (!write_output(sink, page.data() + at, page.size() - at, message)) return false;
+      break;
+    }
+    if (!write_output(sink, page.data() + at, open - at, message)) return false;
+    const std::string_view name = page.substr(open + 2, close - open - 2);
+    std::string value;
+    if (name == "TITLE") value = html_text(text.title);
+    else if (name == "SITE") value = html_text(text.site);
+    else if (name == "INPUTS") value = inputs;
+    else if (name == "TOTAL") value = "column <code>" + html_text(text.total_column) + "</code>, " + html_text(text.total_unit);
+    else if (name == "COUNTS") value = html_text(counts);
+    else if (name == "MOMENTS") value = html_text(moments);
+    else if (name == "POINTS") value = html_text(points_note);
+    else if (name == "DAYS_NOTE") value = html_text(days_note);
+    else if (name == "DAY_ROWS") value = day_rows(days, text.interval_minutes);
+    else if (name == "DYGRAPH_CSS") value = library.style;
+    else if (name == "DYGRAPH_JS") value = library.script;
+    else if (name == "SERIES") value = series_json(chart);
+    if (!write_output(sink, value.data(), value.size(), message)) return false;
+    at = close + 2;
+  }
+  return true;
+}

@@ -1,0 +1,45 @@
+#include "batch/row_followers.h"
+
+namespace {
+
+bool take_day(row_followers& f, const day_record& d, std::string& message) {
+  if (f.report) {
+    if (f.page_days.size() < page_days_limit)
+      f.page_days.push_back(d);
+    else
+      ++f.page_days_left_out;
+  }
+  if (f.daily == nullptr) return true;
+  const std::string line = day_line(d, f.days.interval_minutes, f.delimiter) + "\n";
+  return write_output(*f.daily, line.data(), line.size(), message);
+}
+
+}  // namespace
+
+void start_followers(row_followers& f, const row_options& options, bool calendar) {
+  f.delimiter = static_cast<char>(options.delimiter);
+  f.days = day_sums{};
+  f.days.interval_minutes = options.interval.minutes;
+  f.page_days.clear();
+  f.page_days_left_out = 0;
+  f.below_guard = 0;
+  start_chart(f.chart, options.interval.minutes, calendar);
+}
+
+bool follow_rows(row_followers& f, const row_facts* rows, size_t n, std::string& message) {
+  bool ok = true;
+  for (size_t i = 0; i < n; ++i) {
+    const row_facts& row = rows[i];
+    f.below_guard += row.computed && row.below_guard;
+    add_row(f.days, row, [&](const day_record& d) { ok = ok && take_day(f, d, message); });
+    if (f.report) add_to_chart(f.chart, row);
+  }
+  return ok;
+}
+
+bool finish_followers(row_followers& f, std::string& message) {
+  bool ok = true;
+  finish_days(f.days, [&](const day_record& d) { ok = take_day(f, d, message); });
+  if (f.report) finish_chart(f.chart);
+  return ok;
+}

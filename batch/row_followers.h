@@ -1,0 +1,33 @@
+#pragma once
+// What is gathered from the rows as they are written, in input order, for
+// --daily and --report: the days and their sums, and the charts' points.
+// Gathered in one process from the rows' facts, so the sums are the same
+// whatever the number of workers.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "batch/daily_sums.h"
+#include "batch/output_file.h"
+#include "batch/reading_row.h"
+#include "batch/report_chart.h"
+
+struct row_followers {
+  output_sink* daily = nullptr;  // the --daily file, or none
+  bool report = false;           // gather what the page needs
+  char delimiter = ',';
+  day_sums days;
+  std::vector<day_record> page_days;  // the first ones, for the page
+  uint64_t page_days_left_out = 0;
+  report_chart chart;
+  uint64_t below_guard = 0;
+};
+
+// The page lists this many days at most; the daily file has them all.
+constexpr size_t page_days_limit = 3700;
+
+void start_followers(row_followers& f, const row_options& options, bool calendar);
+// False with a message when the daily file cannot be written.
+bool follow_rows(row_followers& f, const row_facts* rows, size_t n, std::string& message);
+// The last day; false with a message when it cannot be written.
+bool finish_followers(row_followers& f, std::string& message);
