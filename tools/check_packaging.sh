@@ -126,8 +126,10 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] && pass "Architecture: $(field Architecture)" ||
   fail "Architecture: $(field Architecture)"
 [ "$(field Section)" = science ] && pass "Section: science" || fail "Section: $(field Section)"
-# Computed by dpkg-shlibdeps: the windowing library with a version bound.
-if field Depends | grep -q 'libglut[0-9.]* (>= ' && field Depends | grep -q 'libc6 (>= '; then
+# Computed by dpkg-shlibdeps: the windowing library with a version bound;
+# and the charting library the report's page takes in.
+if field Depends | grep -q 'libglut[0-9.]* (>= ' && field Depends | grep -q 'libc6 (>= ' &&
+   field Depends | grep -q 'libjs-dygraphs'; then
   pass "Depends computed: $(field Depends)"
 else
   fail "Depends: $(field Depends)"

@@ -13,8 +13,11 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" || return 1
 }
 
-build_packages=(g++ cmake make libgtest-dev libbenchmark-dev libcli11-dev freeglut3-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev librsvg2-bin)
+# libjs-dygraphs: irradiance-split --report puts its charting library into the page.
+build_packages=(g++ cmake make libgtest-dev libbenchmark-dev libcli11-dev freeglut3-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev librsvg2-bin libjs-dygraphs)
 window_test_packages=(xvfb xdotool x11-apps x11-utils xauth)
+# The report page is tested in a real browser, headless.
+browser_test_packages=(chromium)
 fuzz_packages=(clang libclang-rt-14-dev)
 # cpack -G DEB: dpkg-shlibdeps (from dpkg-dev) computes Depends; CPack picks
 # the programs it scans with file.
