@@ -32,10 +32,13 @@ import sys
 import ephem
 import numpy as np
 
+# The correlation, the eccentricity series and the figures' style, as the
+# accuracy report has them.
+from accuracy_report import SOLAR_CONSTANT, erbs_fraction, figure_style, save, series_normal_irradiance
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DATA = os.path.join(ROOT, "docs", "data", "measured")
 
-SOLAR_CONSTANT = 1367.0
 BREAKPOINTS = (0.22, 0.8)
 CUMULATIVE_DAYS = (0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334)
 
@@ -120,17 +123,6 @@ def run_split(split, path, site):
 
 
 # ---- the reference -----------------------------------------------------------
-
-def erbs_fraction(kt):
-    kt = np.asarray(kt, dtype=float)
-    middle = 0.9511 - 0.1604 * kt + 4.388 * kt**2 - 16.638 * kt**3 + 12.366 * kt**4
-    return np.where(kt <= 0.22, 1.0 - 0.09 * kt, np.where(kt <= 0.8, middle, 0.165))
-
-
-def series_normal_irradiance(j):
-    return SOLAR_CONSTANT * (1.00011 + 0.034221 * np.cos(j) + 0.00128 * np.sin(j)
-                             + 0.000719 * np.cos(2 * j) + 0.000077 * np.sin(2 * j))
-
 
 def true_day_angle(utc):
     # The day angle at the moment itself, day 1 starting at 0.
@@ -395,21 +387,6 @@ def daily_sums(st, s):
                          "reference": s["ref_" + comp][m].sum() * hours / 1000.0}
         days.append(day)
     return days
-
-
-def figure_style():
-    import matplotlib
-    matplotlib.use("Agg")
-    import matplotlib.pyplot as plt
-    plt.rcParams.update({"font.size": 9, "axes.grid": True, "grid.alpha": 0.3,
-                         "figure.dpi": 100, "savefig.dpi": 100, "path.simplify": True})
-    return plt
-
-
-def save(plt, fig, docs, name):
-    fig.tight_layout()
-    fig.savefig(os.path.join(docs, name), dpi=100, metadata={"Software": None})
-    plt.close(fig)
 
 
 STATION_COLORS = {"tucson": "tab:orange", "golden": "tab:blue"}

@@ -17,17 +17,6 @@ const std::string daily_header =
     "date,rows,computed,flagged,below_guard,coverage,global,diffuse,direct_horizontal,direct_normal,max_global,"
     "max_direct_normal";
 
-std::vector<std::string> cells_of(const std::string& line) {
-  std::vector<std::string> cells(1);
-  for (char c : line) {
-    if (c == ',')
-      cells.emplace_back();
-    else
-      cells.back() += c;
-  }
-  return cells;
-}
-
 }  // namespace
 
 TEST(daily_sums, a_constant_500_w_over_a_day_of_hours_is_12_kwh) {

@@ -26,17 +26,6 @@ const std::string readings =
     "6,21,5:00,50\n"
     "6,21,12:00,50\n";
 
-std::vector<std::string> cells_of(const std::string& line) {
-  std::vector<std::string> cells(1);
-  for (char c : line) {
-    if (c == ',')
-      cells.emplace_back();
-    else
-      cells.back() += c;
-  }
-  return cells;
-}
-
 }  // namespace
 
 TEST(min_altitude, without_the_option_every_row_has_its_values_and_no_note) {

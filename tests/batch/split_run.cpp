@@ -135,3 +135,14 @@ std::vector<std::string> lines_of(const std::string& text) {
   while (std::getline(in, line)) lines.push_back(line);
   return lines;
 }
+
+std::vector<std::string> cells_of(const std::string& line, char sep) {
+  std::vector<std::string> cells(1);
+  for (char c : line) {
+    if (c == sep)
+      cells.emplace_back();
+    else
+      cells.back() += c;
+  }
+  return cells;
+}

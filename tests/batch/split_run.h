@@ -36,3 +36,5 @@ struct scratch_dir {
 
 // The output lines of a run, each without its line end.
 std::vector<std::string> lines_of(const std::string& text);
+// The cells of an output line that quotes none of them.
+std::vector<std::string> cells_of(const std::string& line, char sep = ',');

@@ -13,17 +13,6 @@ namespace {
 
 using ::testing::HasSubstr;
 
-std::vector<std::string> cells_of(const std::string& line, char sep = ',') {
-  std::vector<std::string> cells(1);
-  for (char c : line) {
-    if (c == sep)
-      cells.emplace_back();
-    else
-      cells.back() += c;
-  }
-  return cells;
-}
-
 // The last cells of a one-row run: altitude, diffuse, direct normal, error.
 std::vector<std::string> value_cells(const split_result& r) {
   const std::vector<std::string> lines = lines_of(r.out);
