@@ -164,7 +164,8 @@ options_outcome parse_batch_options(int argc, char** argv, batch_options& option
   }
   if (label_option->count() > 0) {
     if (!read_label(label, rows.interval.label)) return bad_value("--label", label, "end, start or center");
-    if (rows.interval.minutes == 0) return usage_error("--label says where in its interval a timestamp stands: give --interval too");
+    if (rows.interval.minutes == 0)
+      return usage_error("--label says where in its interval a timestamp stands: give --interval too");
   }
   if (unit_option->count() > 0) {
     if (!find_total_unit(unit, rows.unit)) return bad_value("--total-unit", unit, "one of " + total_unit_names());
@@ -195,6 +196,10 @@ options_outcome parse_batch_options(int argc, char** argv, batch_options& option
       return usage_error(o->get_name() + " -: standard output already has " +
                          (options.output == "-" ? "the rows; give -o FILE" : "another output"));
   }
+  if ((!options.daily.empty() && options.daily != "-" && options.daily == options.output) ||
+      (!options.report.empty() && options.report != "-" &&
+       (options.report == options.output || options.report == options.daily)))
+    return usage_error("--output, --daily and --report each need a file of their own");
   if (workers->count() > 0) {
     long n = 0;
     if (!read_whole_number(jobs, 1, 256, n)) return bad_value("--jobs", jobs, "a number of processes from 1 to 256");

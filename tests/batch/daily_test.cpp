@@ -118,6 +118,11 @@ TEST(daily_sums, need_an_interval_and_a_place_of_their_own) {
   EXPECT_EQ(both_out.status, 2);
   EXPECT_THAT(both_out.err, HasSubstr("--daily -: standard output already has the rows; give -o FILE"));
 
+  const split_result same_file =
+      run_split({"--interval", "1", "--daily", "out.csv", "-o", "out.csv"}, reading);
+  EXPECT_EQ(same_file.status, 2);
+  EXPECT_THAT(same_file.err, HasSubstr("each need a file of their own"));
+
   // With the rows in a file, the days may go to standard output.
   scratch_dir d;
   const split_result days = run_split({"-q", "--interval", "1", "--daily", "-", "-o", d.file("out.csv")}, reading);
