@@ -43,13 +43,6 @@ csv_field field_of(const std::string& s) { return {reinterpret_cast<const uint8_
 
 }  // namespace
 
-std::string normalized_name(const uint8_t* data, size_t length) {
-  const csv_field f = trimmed({data, static_cast<uint32_t>(length)});
-  std::string out(reinterpret_cast<const char*>(f.data), f.length);
-  for (char& c : out) c = static_cast<char>(lower(static_cast<uint8_t>(c)));
-  return out;
-}
-
 bool plan_columns(csv_record_bytes header, uint8_t delimiter, const column_names& names, column_plan& plan,
                   std::string& message) {
   plan = column_plan{};

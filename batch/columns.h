@@ -37,7 +37,3 @@ bool plan_columns(csv_record_bytes header, uint8_t delimiter, const column_names
 // True when two header records name the same columns by the rule of the
 // lookup: field by field, case and surrounding blanks ignored.
 bool same_columns(csv_record_bytes a, csv_record_bytes b, uint8_t delimiter);
-
-// A field's text as the lookup compares it: blanks and tabs around it
-// removed, ASCII letters in lower case.
-std::string normalized_name(const uint8_t* data, size_t length);

@@ -111,7 +111,6 @@ bool scan(csv_input& in, size_t target, size_t row_weight, std::string& message)
 void hand_out(csv_input& in, size_t until, size_t weight, csv_chunk& chunk) {
   chunk.data = in.buffer.data + in.begin;
   chunk.length = until - in.begin;
-  chunk.first_line = in.line;
   chunk.weight = weight;
   in.line += count_lines(chunk.data, chunk.length);
   in.bytes_consumed += chunk.length;

@@ -51,7 +51,6 @@ struct csv_input {
 struct csv_chunk {
   const uint8_t* data = nullptr;
   size_t length = 0;
-  uint64_t first_line = 0;  // line number of its first byte
   size_t weight = 0;        // its bytes and what its rows add to the output
 };
 
