@@ -8,20 +8,9 @@ namespace {
 
 uint8_t lower(uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c - 'A' + 'a') : c; }
 
-bool is_blank(uint8_t c) { return c == ' ' || c == '\t'; }
-
-csv_field trimmed(csv_field f) {
-  while (f.length > 0 && is_blank(f.data[0])) {
-    ++f.data;
-    --f.length;
-  }
-  while (f.length > 0 && is_blank(f.data[f.length - 1])) --f.length;
-  return f;
-}
-
 bool same_name(csv_field a, csv_field b) {
-  a = trimmed(a);
-  b = trimmed(b);
+  a = without_blanks(a);
+  b = without_blanks(b);
   if (a.length != b.length) return false;
   for (uint32_t i = 0; i < a.length; ++i)
     if (lower(a.data[i]) != lower(b.data[i])) return false;

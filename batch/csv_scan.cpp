@@ -65,6 +65,17 @@ bool is_blank_record(csv_record_bytes r) {
   return true;
 }
 
+std::string_view without_blanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+csv_field without_blanks(csv_field f) {
+  const std::string_view t = without_blanks(std::string_view(reinterpret_cast<const char*>(f.data), f.length));
+  return {reinterpret_cast<const uint8_t*>(t.data()), static_cast<uint32_t>(t.size())};
+}
+
 csv_field_reader read_fields(csv_record_bytes r, uint8_t delimiter) {
   return {r.data, r.data + r.length, delimiter, false};
 }

@@ -11,6 +11,7 @@
 // chunk split into fields elsewhere (split_csv_record).
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 // Follows the quoting state across buffers of any size. After a closing
@@ -47,6 +48,10 @@ csv_record_bytes record_without_line_end(const uint8_t* data, size_t length);
 
 // True for a record that holds nothing but blanks and tabs: a blank line.
 bool is_blank_record(csv_record_bytes r);
+
+// Blanks and tabs around a value are CSV layout, not data.
+std::string_view without_blanks(std::string_view text);
+csv_field without_blanks(csv_field f);
 
 // Walks the fields of one record (line end stripped) one at a time, so that
 // a record of millions of fields needs no list of them.

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "runtime/number_text.h"
 
 namespace {
 
@@ -14,14 +13,6 @@ std::string four_decimals(double v) {
   char text[64];
   std::snprintf(text, sizeof text, "%.4f", v);
   return text;
-}
-
-// A W/m2 value in the calculator's number form, as the rows print it.
-std::string value_text(float v) {
-  char text[single_text_capacity];
-  const int32_t n = single_text(v, text);
-  const bool blank = n > 0 && text[0] == ' ';
-  return std::string(text + blank, static_cast<size_t>(n - blank));
 }
 
 }  // namespace
@@ -84,8 +75,11 @@ std::string day_cells(const day_record& d, int interval_minutes, char delimiter)
   std::string cells = std::to_string(d.rows) + sep + std::to_string(d.computed) + sep + std::to_string(d.flagged) + sep +
                       std::to_string(d.below_guard) + sep + four_decimals(coverage);
   for (double wh : {d.global, d.diffuse, d.direct_horizontal, d.direct_normal}) cells += sep + four_decimals(wh / 1000);
-  cells += sep + (d.has_global ? value_text(d.max_global) : std::string());
-  cells += sep + (d.has_direct_normal ? value_text(d.max_direct_normal) : std::string());
+  // The largest values as the rows print them.
+  cells += sep;
+  if (d.has_global) append_value(d.max_global, cells);
+  cells += sep;
+  if (d.has_direct_normal) append_value(d.max_direct_normal, cells);
   return cells;
 }
 

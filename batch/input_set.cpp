@@ -71,11 +71,6 @@ bool start_later_source(input_set& inputs, input_source& s, std::string& message
   return !inputs.accept || inputs.accept(s, p, message);
 }
 
-bool is_regular_file(const input_source& s) {
-  struct stat st {};
-  return s.stream.fd >= 0 && fstat(s.stream.fd, &st) == 0 && S_ISREG(st.st_mode);
-}
-
 }  // namespace
 
 bool open_first_input(input_set& inputs, const std::vector<std::string>& names, std::string& message) {
@@ -111,7 +106,7 @@ bool check_other_inputs(input_set& inputs, std::string& message) {
     if (s.done) continue;
     if (k == inputs.index) {
       struct stat st {};
-      if (is_regular_file(s) && fstat(s.stream.fd, &st) == 0)
+      if (s.stream.fd >= 0 && fstat(s.stream.fd, &st) == 0 && S_ISREG(st.st_mode))
         total += static_cast<uint64_t>(st.st_size);
       else
         sizes_known = false;

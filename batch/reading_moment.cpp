@@ -6,8 +6,6 @@ namespace {
 
 constexpr int64_t seconds_per_day = 86400;
 
-int64_t floor_div(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-
 void append_two_digits(int v, std::string& out) {
   out += static_cast<char>('0' + v / 10);
   out += static_cast<char>('0' + v % 10);

@@ -36,15 +36,6 @@ struct reading_state {
 
 reading_state state;
 
-csv_field trimmed(csv_field f) {
-  while (f.length > 0 && (f.data[0] == ' ' || f.data[0] == '\t')) {
-    ++f.data;
-    --f.length;
-  }
-  while (f.length > 0 && (f.data[f.length - 1] == ' ' || f.data[f.length - 1] == '\t')) --f.length;
-  return f;
-}
-
 // Error cells quote the offending text; a long one is cut.
 void note_unreadable(const std::string& column, csv_field f, const char* why = "") {
   state.problem = "unreadable " + column + ": \"" + shown_text(f.data, f.length) + '"' + why;
@@ -58,7 +49,7 @@ bool needed_field(const row_options& options, int index, const std::string& colu
                     (state.field_count == 1 ? "" : "s") + ")";
     return false;
   }
-  out = trimmed(state.fields[static_cast<size_t>(index)]);
+  out = without_blanks(state.fields[static_cast<size_t>(index)]);
   if (out.length == 0) {
     state.problem = "empty " + column;
     return false;
@@ -212,14 +203,6 @@ bool take_row_entries(const column_plan& plan, const row_options& options) {
   return take_total(options, total, plan.total_name);
 }
 
-// The calculator's text of a value, without the blank before a positive one.
-void append_value(float value, std::string& out) {
-  char text[single_text_capacity];
-  const int32_t n = single_text(value, text);
-  const bool blank = n > 0 && text[0] == ' ';
-  out.append(text + blank, static_cast<size_t>(n - blank));
-}
-
 void append_cell_text(const std::string& text, uint8_t delimiter, std::string& out) {
   const char specials[] = {static_cast<char>(delimiter), '"', '\r', '\n', '\0'};
   if (text.find_first_of(specials) == std::string::npos) {
@@ -336,3 +319,10 @@ bool append_reading_row(const column_plan& plan, const row_options& options, csv
 }
 
 const row_facts& last_row_facts() { return state.facts; }
+
+void append_value(float value, std::string& out) {
+  char text[single_text_capacity];
+  const int32_t n = single_text(value, text);
+  const bool blank = n > 0 && text[0] == ' ';
+  out.append(text + blank, static_cast<size_t>(n - blank));
+}

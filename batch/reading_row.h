@@ -56,3 +56,7 @@ bool append_reading_row(const column_plan& plan, const row_options& options, csv
                         std::string& out);
 
 const row_facts& last_row_facts();
+
+// The calculator's text of a value, without the blank before a positive
+// one: how every value cell is written.
+void append_value(float value, std::string& out);

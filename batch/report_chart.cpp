@@ -7,10 +7,7 @@
 
 namespace {
 
-int64_t floor_to(int64_t minute, int width) {
-  const int64_t q = minute >= 0 ? minute / width : -((-minute + width - 1) / width);
-  return q * width;
-}
+int64_t floor_to(int64_t minute, int width) { return floor_div(minute, width) * width; }
 
 void merge_into(chart_bucket& into, const chart_bucket& from) {
   if (from.computed > 0 && (into.computed == 0 || from.total_max > into.total_max)) into.total_max = from.total_max;

@@ -78,7 +78,7 @@ bool read_site_timestamp(const uint8_t* text, uint32_t length, site_clock_readin
   if (offset_given && offset != clock_offset_minutes) {
     const int64_t minutes = (days_from_civil(year, month, day) * 1440 + hour * 60 + minute) - offset +
                             clock_offset_minutes;
-    const int64_t days = minutes >= 0 ? minutes / 1440 : -((-minutes + 1439) / 1440);
+    const int64_t days = floor_div(minutes, 1440);
     const int64_t of_day = minutes - days * 1440;
     civil_from_days(days, year, month, day);
     hour = static_cast<int>(of_day / 60);

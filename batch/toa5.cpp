@@ -21,11 +21,8 @@ std::string toa5_unit_of(csv_record_bytes units, uint8_t delimiter, int index) {
     scratch.clear();
     if (!next_csv_field(reader, f, scratch)) return std::string();
   }
-  const auto* b = f.data;
-  const auto* e = f.data + f.length;
-  while (b < e && (*b == ' ' || *b == '\t')) ++b;
-  while (e > b && (e[-1] == ' ' || e[-1] == '\t')) --e;
-  return std::string(reinterpret_cast<const char*>(b), static_cast<size_t>(e - b));
+  f = without_blanks(f);
+  return std::string(reinterpret_cast<const char*>(f.data), f.length);
 }
 
 bool take_toa5_settings(const input_preamble& first, const column_plan& plan, bool unit_named,

@@ -1,5 +1,7 @@
 #include "batch/total_unit.h"
 
+#include "batch/csv_scan.h"
+
 namespace {
 
 constexpr total_unit units[] = {
@@ -19,8 +21,7 @@ bool find_total_unit(std::string_view name, total_unit& unit) {
 }
 
 bool find_logged_unit(std::string_view text, total_unit& unit) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  text = without_blanks(text);
   // "m^2" and "m²" (UTF-8) are m2.
   std::string plain;
   for (size_t i = 0; i < text.size(); ++i) {
