@@ -32,11 +32,19 @@ csv_field field_of(const std::string& s) { return {reinterpret_cast<const uint8_
 
 }  // namespace
 
+const char* extra_column_option(extra_column c) {
+  static constexpr const char* options[extra_column_count] = {"--pressure-column", "--dew-point-column",
+                                                              "--clear-sky-column", "--measured-dni",
+                                                              "--measured-dhi"};
+  return options[static_cast<int>(c)];
+}
+
 bool plan_columns(csv_record_bytes header, uint8_t delimiter, const column_names& names, column_plan& plan,
                   std::string& message) {
   plan = column_plan{};
-  enum { month, day, time, total, timestamp, kinds };
+  enum { month, day, time, total, timestamp, reading_kinds, kinds = reading_kinds + extra_column_count };
   const std::string* wanted_names[kinds] = {&names.month, &names.day, &names.time, &names.total, &names.timestamp};
+  for (int e = 0; e < extra_column_count; ++e) wanted_names[reading_kinds + e] = &names.extra[e];
   column_match match[kinds];
   for (int k = 0; k < kinds; ++k) match[k].wanted = field_of(*wanted_names[k]);
 
@@ -50,7 +58,7 @@ bool plan_columns(csv_record_bytes header, uint8_t delimiter, const column_names
   while ((scratch.clear(), next_csv_field(reader, f, scratch))) {
     add_to_list(found, std::string_view(reinterpret_cast<const char*>(f.data), f.length));
     for (column_match& m : match) {
-      if (!same_name(f, m.wanted)) continue;
+      if (m.wanted.length == 0 || !same_name(f, m.wanted)) continue;
       if (m.first < 0) {
         m.first = index;
         m.first_text = text_of(f);
@@ -84,7 +92,19 @@ bool plan_columns(csv_record_bytes header, uint8_t delimiter, const column_names
               "--month-column and the like)";
     return false;
   }
-  for (int k : needed) {
+  std::vector<int> read = needed;
+  for (int e = 0; e < extra_column_count; ++e) {
+    const int k = reading_kinds + e;
+    if (names.extra[e].empty()) continue;
+    if (match[k].first < 0) {
+      message = "the header has no column \"" + shown_text(names.extra[e], 32) + "\" (named by " +
+                extra_column_option(static_cast<extra_column>(e)) + "; columns found: " + listed(found) + ")";
+      plan.extra_missing = true;
+      return false;
+    }
+    read.push_back(k);
+  }
+  for (int k : read) {
     const column_match& m = match[k];
     if (m.second < 0) continue;
     message = "the header has two columns for " + shown_text(*wanted_names[k], 32) + ": \"" +
@@ -108,6 +128,8 @@ bool plan_columns(csv_record_bytes header, uint8_t delimiter, const column_names
   } else {
     take(timestamp, plan.timestamp, plan.timestamp_name);
   }
+  for (int e = 0; e < extra_column_count; ++e)
+    if (!names.extra[e].empty()) take(reading_kinds + e, plan.extra[e], plan.extra_name[e]);
   return true;
 }
 

@@ -8,6 +8,12 @@
 
 enum class reading_layout { month_day_time, timestamp };
 
+// Columns a run may read besides the reading, each named by its option.
+enum class extra_column { pressure, dew_point, clear_sky, measured_dni, measured_dhi };
+inline constexpr int extra_column_count = 5;
+// "--pressure-column" and the like.
+const char* extra_column_option(extra_column c);
+
 // The names to look for; the options rename them.
 struct column_names {
   std::string month = "month";
@@ -17,6 +23,7 @@ struct column_names {
   std::string timestamp = "timestamp";
   bool layout_forced = false;       // a rename option picked the layout
   reading_layout forced_layout = reading_layout::month_day_time;
+  std::string extra[extra_column_count];  // empty: not read
 };
 
 struct column_plan {
@@ -26,6 +33,10 @@ struct column_plan {
   // The header's own spelling of each, for the error cells.
   std::string month_name, day_name, time_name, total_name, timestamp_name;
   size_t header_fields = 0;
+  int extra[extra_column_count] = {-1, -1, -1, -1, -1};
+  bool extra_missing = false;  // planning failed on a column an option named
+  std::string extra_name[extra_column_count];
+  int extra_index(extra_column c) const { return extra[static_cast<int>(c)]; }
 };
 
 // Finds the reading's columns in a header record. False with a message

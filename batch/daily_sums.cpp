@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "batch/decimal_text.h"
 
 namespace {
 
@@ -13,6 +14,25 @@ std::string four_decimals(double v) {
   char text[64];
   std::snprintf(text, sizeof text, "%.4f", v);
   return text;
+}
+
+size_t split_count(const day_sums& sums) { return sums.models.empty() ? 1 : sums.models.size(); }
+
+void sum_split(day_split& s, double total, double diffuse, double direct_normal, double hours) {
+  s.diffuse += diffuse * hours;
+  s.direct_horizontal += (total - diffuse) * hours;
+  s.direct_normal += direct_normal * hours;
+  if (!s.has_direct_normal || direct_normal > s.max_direct_normal) s.max_direct_normal = direct_normal;
+  s.has_direct_normal = true;
+}
+
+// The largest direct normal as the rows print it: the calculator's digits
+// for its own model, two decimals for the others.
+void append_largest(const day_sums& sums, size_t k, double value, std::string& out) {
+  if (sums.models.empty() || sums.models[k] == model_id::erbs)
+    append_value(static_cast<float>(value), out);
+  else
+    append_decimal(value, 2, out);
 }
 
 }  // namespace
@@ -30,7 +50,7 @@ day_record start_day(const sun_moment& m) {
   return d;
 }
 
-void sum_into(day_record& d, const row_facts& row, int interval_minutes) {
+void sum_into(day_record& d, const row_facts& row, const model_facts* split, const day_sums& sums) {
   ++d.rows;
   if (!row.computed) {
     ++d.flagged;
@@ -38,21 +58,31 @@ void sum_into(day_record& d, const row_facts& row, int interval_minutes) {
   }
   ++d.computed;
   if (row.below_guard) ++d.below_guard;
-  const double hours = interval_minutes / 60.0;
-  d.global += static_cast<double>(row.total) * hours;
+  const double hours = sums.interval_minutes / 60.0;
+  const double total = row.total;
+  d.global += total * hours;
   if (!d.has_global || row.total > d.max_global) d.max_global = row.total;
   d.has_global = true;
   if (row.below_guard) return;  // no diffuse, no direct normal below the guard
-  d.diffuse += static_cast<double>(row.diffuse) * hours;
-  d.direct_horizontal += (static_cast<double>(row.total) - row.diffuse) * hours;
-  d.direct_normal += static_cast<double>(row.direct_normal) * hours;
-  if (!d.has_direct_normal || row.direct_normal > d.max_direct_normal) d.max_direct_normal = row.direct_normal;
-  d.has_direct_normal = true;
+  if (split == nullptr) {
+    sum_split(d.split[0], total, row.diffuse, row.direct_normal, hours);
+    return;
+  }
+  for (size_t k = 0; k < split_count(sums); ++k) sum_split(d.split[k], total, split->dhi[k], split->dni[k], hours);
 }
 
-std::string day_header(char delimiter) {
-  std::string h = "date,rows,computed,flagged,below_guard,coverage,global,diffuse,direct_horizontal,direct_normal,"
-                  "max_global,max_direct_normal";
+std::string day_header(const std::vector<model_id>& models, char delimiter) {
+  std::string h = "date,rows,computed,flagged,below_guard,coverage,global";
+  if (models.size() <= 1) {
+    h += ",diffuse,direct_horizontal,direct_normal,max_global,max_direct_normal";
+  } else {
+    for (model_id m : models) {
+      const std::string c = info_of(m).column;
+      h += "," + c + "_diffuse," + c + "_direct_horizontal," + c + "_direct_normal";
+    }
+    h += ",max_global";
+    for (model_id m : models) h += "," + std::string(info_of(m).column) + "_max_direct_normal";
+  }
   for (char& c : h)
     if (c == ',') c = delimiter;
   return h;
@@ -67,22 +97,24 @@ std::string day_date(const day_record& d) {
   return text;
 }
 
-std::string day_cells(const day_record& d, int interval_minutes, char delimiter) {
+std::string day_line(const day_record& d, const day_sums& sums, char delimiter) {
   // Coverage: the share of the day's intervals that have a computed row.
-  const double intervals = 1440.0 / interval_minutes;
+  const double intervals = 1440.0 / sums.interval_minutes;
   const double coverage = std::fmin(1.0, static_cast<double>(d.computed) / intervals);
   const std::string sep(1, delimiter);
-  std::string cells = std::to_string(d.rows) + sep + std::to_string(d.computed) + sep + std::to_string(d.flagged) + sep +
-                      std::to_string(d.below_guard) + sep + four_decimals(coverage);
-  for (double wh : {d.global, d.diffuse, d.direct_horizontal, d.direct_normal}) cells += sep + four_decimals(wh / 1000);
+  std::string cells = day_date(d) + sep + std::to_string(d.rows) + sep + std::to_string(d.computed) + sep +
+                      std::to_string(d.flagged) + sep + std::to_string(d.below_guard) + sep + four_decimals(coverage) +
+                      sep + four_decimals(d.global / 1000);
+  const size_t n = split_count(sums);
+  for (size_t k = 0; k < n; ++k)
+    for (double wh : {d.split[k].diffuse, d.split[k].direct_horizontal, d.split[k].direct_normal})
+      cells += sep + four_decimals(wh / 1000);
   // The largest values as the rows print them.
   cells += sep;
   if (d.has_global) append_value(d.max_global, cells);
-  cells += sep;
-  if (d.has_direct_normal) append_value(d.max_direct_normal, cells);
+  for (size_t k = 0; k < n; ++k) {
+    cells += sep;
+    if (d.split[k].has_direct_normal) append_largest(sums, k, d.split[k].max_direct_normal, cells);
+  }
   return cells;
-}
-
-std::string day_line(const day_record& d, int interval_minutes, char delimiter) {
-  return day_date(d) + delimiter + day_cells(d, interval_minutes, delimiter);
 }

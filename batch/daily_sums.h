@@ -3,57 +3,67 @@
 // moments (the interval's middle), in input order, a new one whenever the
 // date changes, with the day's irradiation summed as the rows stream by.
 // Each row stands for its interval: a value times the interval, summed
-// over the computed rows that have that value.
+// over the computed rows that have that value. A run of several models
+// sums each model's split apart.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "batch/model_rows.h"
 #include "batch/reading_row.h"
+
+// One model's split over a day, Wh/m2, and its largest direct normal.
+struct day_split {
+  double diffuse = 0, direct_horizontal = 0, direct_normal = 0;
+  double max_direct_normal = 0;
+  bool has_direct_normal = false;
+};
 
 struct day_record {
   bool has_year = false;
   int64_t year = 0;
   int month = 0, day = 0;
   uint64_t rows = 0, computed = 0, flagged = 0, below_guard = 0;
-  double global = 0, diffuse = 0, direct_horizontal = 0, direct_normal = 0;  // Wh/m2
-  float max_global = 0, max_direct_normal = 0;
-  bool has_global = false, has_direct_normal = false;
+  double global = 0;  // Wh/m2
+  float max_global = 0;
+  bool has_global = false;
+  day_split split[model_count];  // the run's models in order; the calculator's alone in [0]
 };
 
 struct day_sums {
   int interval_minutes = 0;
+  std::vector<model_id> models;  // empty: the calculator's alone, as ever
   bool open = false;          // a day is being summed
   day_record current;
   uint64_t dateless_rows = 0;  // flagged before any date was known
 };
 
-// Takes one row; a finished day (the date changed) is handed to `done`.
+// Takes one row (and its models' facts in a model run, else null); a
+// finished day (the date changed) is handed to `done`.
 template <typename Done>
-void add_row(day_sums& sums, const row_facts& row, Done done);
+void add_row(day_sums& sums, const row_facts& row, const model_facts* split, Done done);
 // Hands the last day, if any, to `done`.
 template <typename Done>
 void finish_days(day_sums& sums, Done done);
 
 // The daily file's header and one of its lines, with the delimiter given.
-std::string day_header(char delimiter);
-std::string day_line(const day_record& d, int interval_minutes, char delimiter);
+std::string day_header(const std::vector<model_id>& models, char delimiter);
+std::string day_line(const day_record& d, const day_sums& sums, char delimiter);
 // "2026-06-21", or "06-21" for the calculator's calendar.
 std::string day_date(const day_record& d);
-// Coverage and the sums as printed: 4 decimals, kWh/m2.
-std::string day_cells(const day_record& d, int interval_minutes, char delimiter);
 
 // ---- implementation of the templates ----------------------------------
 
-void sum_into(day_record& d, const row_facts& row, int interval_minutes);
+void sum_into(day_record& d, const row_facts& row, const model_facts* split, const day_sums& sums);
 bool same_date(const day_record& d, const sun_moment& m);
 day_record start_day(const sun_moment& m);
 
 template <typename Done>
-void add_row(day_sums& sums, const row_facts& row, Done done) {
+void add_row(day_sums& sums, const row_facts& row, const model_facts* split, Done done) {
   if (!row.moment_known) {
     // No date of its own: it belongs to the day being summed.
     if (sums.open)
-      sum_into(sums.current, row, sums.interval_minutes);
+      sum_into(sums.current, row, split, sums);
     else
       ++sums.dateless_rows;
     return;
@@ -68,7 +78,7 @@ void add_row(day_sums& sums, const row_facts& row, Done done) {
     sums.dateless_rows = 0;
     sums.open = true;
   }
-  sum_into(sums.current, row, sums.interval_minutes);
+  sum_into(sums.current, row, split, sums);
 }
 
 template <typename Done>

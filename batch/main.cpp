@@ -1,4 +1,5 @@
 // irradiance-split: the calculator over whole CSV files.
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "batch/columns.h"
 #include "batch/input_set.h"
 #include "batch/message_text.h"
+#include "batch/model_rows.h"
 #include "batch/options.h"
 #include "batch/output_file.h"
 #include "batch/progress.h"
@@ -27,6 +29,12 @@ constexpr int status_rows_flagged = 1;
 constexpr int status_failure = 2;
 
 void say(const std::string& message) { std::fprintf(stderr, "irradiance-split: %s\n", message.c_str()); }
+
+// A run the options and the header cannot make: the message and where to look.
+int usage_failure(const std::string& message) {
+  std::fprintf(stderr, "irradiance-split: %s\nTry 'irradiance-split --help'.\n", message.c_str());
+  return status_failure;
+}
 
 // Ctrl+C and the like: the half-written output goes, then the usual death.
 void on_interrupt(int sig) {
@@ -64,6 +72,28 @@ int worker_count(const batch_options& options, const input_set& inputs) {
   return static_cast<int>(cpus);
 }
 
+// "models disc, dirint; sun: SPA, delta T 69.2 s (Espenak-Meeus)"
+std::string models_summary(const row_options& rows, const row_totals& totals) {
+  std::string text = rows.models.size() == 1 ? "model " : "models ";
+  for (size_t k = 0; k < rows.models.size(); ++k) text += (k > 0 ? ", " : "") + std::string(info_of(rows.models[k]).name);
+  const model_run_settings& run = rows.run;
+  if (run.engerer2 != nullptr) {
+    for (model_id m : rows.models)
+      if (m == model_id::engerer2) text += " (its " + std::string(run.engerer2->name) + " set)";
+  }
+  if (!run.needs_sun) return text;
+  char dt[96];
+  if (run.delta_t_given)
+    std::snprintf(dt, sizeof dt, "delta T %.1f s (--delta-t)", run.delta_t);
+  else if (!totals.delta_t_used)
+    std::snprintf(dt, sizeof dt, "delta T of Espenak and Meeus");
+  else if (std::fabs(totals.delta_t_high - totals.delta_t_low) < 0.05)
+    std::snprintf(dt, sizeof dt, "delta T %.1f s (Espenak and Meeus)", totals.delta_t_low);
+  else
+    std::snprintf(dt, sizeof dt, "delta T %.1f to %.1f s (Espenak and Meeus)", totals.delta_t_low, totals.delta_t_high);
+  return text + "; precise sun (SPA), " + dt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,6 +125,7 @@ int main(int argc, char** argv) {
   if (!plan_columns(header, inputs.delimiter, options.names, plan, message)) {
     if (std::memchr(header.data, '\r', header.length) != nullptr)
       message += "; its lines seem to end in a carriage return alone, which is not a line end here";
+    if (plan.extra_missing) return usage_failure(first_name + ": " + message);
     say(first_name + ": " + message);
     return status_failure;
   }
@@ -103,6 +134,10 @@ int main(int argc, char** argv) {
     say(message);
     return status_failure;
   }
+  if (options.rows.run.needs_sun && plan.layout == reading_layout::month_day_time && !options.year_given)
+    return usage_failure(first_name +
+                         ": month, day and time rows need --year YYYY: the models but erbs compute the sun of a "
+                         "dated moment");
   inputs.accept = [&](const input_source& s, const input_preamble& p, std::string& why) {
     if (!same_columns(header, {p.header.data(), p.header.size()}, inputs.delimiter)) {
       why = shown_input(s.name) + ": its header differs from the header of " + first_name;
@@ -144,8 +179,9 @@ int main(int argc, char** argv) {
   followers.report = with_page;
   start_followers(followers, options.rows, plan.layout == reading_layout::month_day_time);
 
-  const std::string added = added_header_cells(options.rows) + "\n";
-  const std::string day_head = day_header(static_cast<char>(options.rows.delimiter)) + "\n";
+  const bool model_run = !options.rows.models.empty();
+  const std::string added = (model_run ? model_header_cells(options.rows) : added_header_cells(options.rows)) + "\n";
+  const std::string day_head = day_header(options.rows.models, static_cast<char>(options.rows.delimiter)) + "\n";
   progress_meter progress;
   start_progress(progress, inputs.total_bytes, options.quiet);
   row_totals totals;
@@ -174,8 +210,9 @@ int main(int argc, char** argv) {
     text.rows = totals.rows;
     text.flagged = totals.flagged;
     text.below_guard = followers.below_guard;
-    ok = write_report_page(page, text, followers.page_days, followers.page_days_left_out, followers.chart, library,
-                           message);
+    text.models = options.rows.models;
+    ok = write_report_page(page, text, followers.days, followers.page_days, followers.page_days_left_out,
+                           followers.chart, library, message);
   }
   if (ok) ok = finish_output(sink, message);
   if (ok && with_daily) ok = finish_output(daily, message);
@@ -187,8 +224,10 @@ int main(int argc, char** argv) {
   }
   if (!options.quiet) {
     const std::string site = options.rows.site.given ? "; " + site_description(options.rows.site) : "";
-    std::fprintf(stderr, "irradiance-split: %llu row%s, %llu flagged%s\n", static_cast<unsigned long long>(totals.rows),
-                 totals.rows == 1 ? "" : "s", static_cast<unsigned long long>(totals.flagged), site.c_str());
+    std::fprintf(stderr, "irradiance-split: %llu row%s, %llu flagged%s%s\n",
+                 static_cast<unsigned long long>(totals.rows), totals.rows == 1 ? "" : "s",
+                 static_cast<unsigned long long>(totals.flagged), site.c_str(),
+                 model_run ? ("; " + models_summary(options.rows, totals)).c_str() : "");
   }
   return totals.flagged == 0 ? status_all_computed : status_rows_flagged;
 }

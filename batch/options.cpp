@@ -2,11 +2,14 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstring>
 
 #include "batch/message_text.h"
 #include "batch/option_values.h"
+#include "models/model_catalog.h"
 
 #ifndef IRR_VERSION
 #define IRR_VERSION "0"
@@ -93,6 +96,8 @@ options_outcome parse_batch_options(int argc, char** argv, batch_options& option
   std::string month, day, time, total, timestamp, min_altitude, jobs;
   std::string latitude, longitude, utc_offset, interval, label, unit, delimiter;
   std::vector<std::string> markers;
+  std::string model_list, year, delta_t, elevation;
+  std::string weather_names[3];
   app.add_option("FILE", options.files);
   CLI::Option* output = app.add_option("-o,--output", options.output);
   CLI::Option* renames[] = {
@@ -111,6 +116,13 @@ options_outcome parse_batch_options(int argc, char** argv, batch_options& option
   CLI::Option* daily_option = app.add_option("--daily", options.daily);
   CLI::Option* report_option = app.add_option("--report", options.report);
   CLI::Option* workers = app.add_option("-j,--jobs", jobs);
+  CLI::Option* model_option = app.add_option("--model", model_list);
+  CLI::Option* year_option = app.add_option("--year", year);
+  CLI::Option* delta_t_option = app.add_option("--delta-t", delta_t);
+  CLI::Option* elevation_option = app.add_option("--elevation", elevation);
+  CLI::Option* weather_options[3] = {app.add_option("--pressure-column", weather_names[0]),
+                                     app.add_option("--dew-point-column", weather_names[1]),
+                                     app.add_option("--clear-sky-column", weather_names[2])};
   app.add_flag("-q,--quiet", options.quiet);
 
   try {
@@ -208,5 +220,31 @@ options_outcome parse_batch_options(int argc, char** argv, batch_options& option
   int standard_inputs = 0;
   for (const std::string& f : options.files) standard_inputs += f == "-";
   if (standard_inputs > 1) return usage_error("standard input (-) can be read only once");
+
+  // The models and what they read besides the reading.
+  if (model_option->count() > 0) {
+    std::string why;
+    if (!parse_model_list(model_list, rows.models, why)) return usage_error("--model: " + shown_text(why, 200));
+  }
+  for (int e = 0; e < 3; ++e) {
+    if (weather_options[e]->count() == 0) continue;
+    if (weather_names[e].empty()) return usage_error(weather_options[e]->get_name() + ": the column name is empty");
+    options.names.extra[e] = weather_names[e];
+    rows.reads_weather = true;
+  }
+  if (year_option->count() > 0) {
+    long y = 0;
+    if (!read_whole_number(year, 1, 9999, y)) return bad_value("--year", year, "a year from 1 to 9999");
+    rows.year = y;
+    options.year_given = true;
+  }
+  double dt = std::numeric_limits<double>::quiet_NaN();
+  if (delta_t_option->count() > 0 && (!read_decimal(delta_t, dt) || std::fabs(dt) > 86400))
+    return bad_value("--delta-t", delta_t, "a number of seconds (TT - UT, within a day)");
+  if (elevation_option->count() > 0 &&
+      (!read_decimal(elevation, rows.elevation) || rows.elevation < -500 || rows.elevation > 9000))
+    return bad_value("--elevation", elevation, "a height from -500 to 9000 metres");
+  rows.run = make_model_run(rows.models, {rows.site.sun.latitude, rows.site.longitude, rows.elevation}, dt,
+                            rows.interval.minutes);
   return options_outcome::run;
 }

@@ -16,6 +16,7 @@ struct batch_options {
   std::string report;              // --report FILE: the page; empty: none
   int jobs = 0;                    // 0: one per processor
   bool quiet = false;
+  bool year_given = false;         // --year
 };
 
 enum class options_outcome { run, done, usage_error, write_error };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "batch/calendar.h"
 #include "batch/message_text.h"
 #include "batch/row_errors.h"
 #include "batch/timestamp.h"
@@ -32,6 +33,9 @@ struct reading_state {
   std::string problem;  // what keeps the row from being computed
   row_facts facts;
   date_terms_memo date_terms;  // rows of one day share their date's terms
+  site_clock_reading reading{};  // of a timestamp row
+  bool time_split = false;       // the statements have split the typed time
+  double typed_minutes = 0;      // what they made of it
 };
 
 reading_state state;
@@ -123,6 +127,20 @@ bool take_moment(const sun_moment& m) {
   return validate_field(input_type_text, time_entry(state.v), reinterpret_cast<const uint8_t*>(text), 5);
 }
 
+// The typed time in minutes as the statements' own split reads it (lines
+// 40 to 44), split once per row: a row moved to its interval's middle
+// holds the moved time afterwards. False when they report an error.
+bool typed_minutes(double& minutes) {
+  if (!state.time_split) {
+    split_time_text(state.v, state.temp_base);
+    state.time_split = true;
+    state.typed_minutes = entry_value(state.v.minutes_of_day, state.v);
+  }
+  if (current_row_error().number != 0) return false;
+  minutes = state.typed_minutes;
+  return true;
+}
+
 // Month, day and time as typed, moved to the middle of the row's interval
 // on the calculator's calendar. The time is read by the statements' own
 // split of the typed time (lines 40 to 44), which runs again on the time
@@ -138,9 +156,8 @@ bool move_to_middle(const column_plan& plan, const row_options& options, csv_fie
     note_unreadable(plan.day_name, day, " (--interval needs a calendar date)");
     return false;
   }
-  split_time_text(state.v, state.temp_base);
-  if (current_row_error().number != 0) return false;
-  const double minutes = entry_value(state.v.minutes_of_day, state.v);
+  double minutes = 0;
+  if (!typed_minutes(minutes)) return false;
   if (!(minutes >= 0 && minutes <= 1440)) {
     note_unreadable(plan.time_name, time, " (--interval needs a time of day)");
     return false;
@@ -196,12 +213,27 @@ bool take_row_entries(const column_plan& plan, const row_options& options) {
       m.day = reading.day;
       m.hour = reading.hour;
       m.minute = reading.minute;
+      m.second = reading.second > 59 ? 59 : reading.second;
     }
+    state.reading = reading;
     if (!take_moment(m)) return false;
   }
   if (moment_first && !needed_field(options, plan.total, plan.total_name, total)) return false;
   return take_total(options, total, plan.total_name);
 }
+
+std::string error_cell(row_error e) {
+  return "error " + std::to_string(e.number) + " at line " + std::to_string(e.line) + ": " +
+         error_message_text(e.number);
+}
+
+// An error the statements reported is the row's problem, unless the row
+// already has one.
+void note_row_error() {
+  if (state.problem.empty() && current_row_error().number != 0) state.problem = error_cell(current_row_error());
+}
+
+}  // namespace
 
 void append_cell_text(const std::string& text, uint8_t delimiter, std::string& out) {
   const char specials[] = {static_cast<char>(delimiter), '"', '\r', '\n', '\0'};
@@ -216,13 +248,6 @@ void append_cell_text(const std::string& text, uint8_t delimiter, std::string& o
   }
   out += '"';
 }
-
-std::string error_cell(row_error e) {
-  return "error " + std::to_string(e.number) + " at line " + std::to_string(e.line) + ": " +
-         error_message_text(e.number);
-}
-
-}  // namespace
 
 std::string added_header_cells(const row_options& options) {
   std::string cells = options.interval.minutes > 0 ? ",sun_time" : "";
@@ -245,26 +270,94 @@ void start_reading_runtime() {
   assign_pi_value(state.v);
 }
 
-bool compute_reading_row(const column_plan& plan, const row_options& options, csv_record_bytes record) {
+bool read_reading_row(const column_plan& plan, const row_options& options, csv_record_bytes record) {
   // Fields past the header's width only flag the row: they are counted,
   // not kept, so a record of millions of them takes no more memory.
   state.field_count =
       split_csv_record(record, state.fields, state.scratch, options.delimiter, plan.header_fields + 1);
   state.problem.clear();
   state.facts = row_facts{};
+  state.time_split = false;
   clear_row_error();
-  bool computed = false;
   if (state.field_count > plan.header_fields) {
     state.problem = "the row has " + std::to_string(state.field_count) + " fields, the header " +
                     std::to_string(plan.header_fields);
-  } else if (take_row_entries(plan, options)) {
-    compute_entry(state.v, state.temp_base, options.site.sun, &state.date_terms);
-    computed = current_row_error().number == 0;
+    return false;
   }
-  if (state.problem.empty() && current_row_error().number != 0) state.problem = error_cell(current_row_error());
+  if (take_row_entries(plan, options)) return true;
+  note_row_error();
+  return false;
+}
+
+bool compute_read_row(const row_options& options) {
+  compute_entry(state.v, state.temp_base, options.site.sun, &state.date_terms);
+  const bool computed = current_row_error().number == 0;
+  note_row_error();
+  return computed;
+}
+
+void end_reading_row(bool computed) {
   release_temp_strings(state.temp_base, 0);
   state.facts.computed = computed;
+}
+
+bool compute_reading_row(const column_plan& plan, const row_options& options, csv_record_bytes record) {
+  const bool computed = read_reading_row(plan, options, record) && compute_read_row(options);
+  end_reading_row(computed);
   return computed;
+}
+
+bool read_precise_moment(const column_plan& plan, const row_options& options, sun_moment& moment,
+                         int64_t& utc_seconds) {
+  if (plan.layout == reading_layout::timestamp) {
+    moment = timestamp_moment(state.reading, options.interval);
+  } else {
+    const calculator_scalars& sc = *state.v.scalars;
+    const csv_field month = without_blanks(state.fields[static_cast<size_t>(plan.month)]);
+    const csv_field day = without_blanks(state.fields[static_cast<size_t>(plan.day)]);
+    const csv_field time = without_blanks(state.fields[static_cast<size_t>(plan.time)]);
+    if (sc.month != std::floor(sc.month) || sc.month < 1 || sc.month > 12) {
+      note_unreadable(plan.month_name, month, " (the precise sun needs a calendar date)");
+      return false;
+    }
+    const int m = static_cast<int>(sc.month);
+    if (sc.day != std::floor(sc.day) || sc.day < 1 || sc.day > days_in_month(options.year, m)) {
+      note_unreadable(plan.day_name, day,
+                      (" (not a day of " + std::to_string(options.year) + "-" + (m < 10 ? "0" : "") +
+                       std::to_string(m) + ")").c_str());
+      return false;
+    }
+    double minutes = 0;
+    if (!typed_minutes(minutes)) {
+      note_row_error();
+      return false;
+    }
+    if (!(minutes >= 0 && minutes <= 1440)) {
+      note_unreadable(plan.time_name, time, " (the precise sun needs a time of day)");
+      return false;
+    }
+    moment = dated_moment(options.year, m, static_cast<int>(sc.day), static_cast<int64_t>(std::floor(minutes * 60)),
+                          options.interval);
+  }
+  utc_seconds = utc_seconds_of(moment, options.site.utc_offset_minutes);
+  return true;
+}
+
+csv_field reading_field(int index) {
+  if (index < 0 || index >= static_cast<int>(state.field_count) || index >= static_cast<int>(state.fields.size()))
+    return csv_field{nullptr, 0};
+  return without_blanks(state.fields[static_cast<size_t>(index)]);
+}
+
+size_t reading_field_count() { return state.field_count; }
+
+const std::string& reading_problem() { return state.problem; }
+
+float reading_total() { return entry_value(state.v.total_irradiance, state.v); }
+
+calculator_values calculator_row_values() {
+  return {altitude_in_degrees(state.v), entry_value(state.v.diffuse, state.v),
+          entry_value(state.v.direct_normal, state.v)};
 }
 
 bool append_reading_row(const column_plan& plan, const row_options& options, csv_record_bytes record,
@@ -319,6 +412,15 @@ bool append_reading_row(const column_plan& plan, const row_options& options, csv
 }
 
 const row_facts& last_row_facts() { return state.facts; }
+
+void add_totals(row_totals& into, const row_totals& from) {
+  into.rows += from.rows;
+  into.flagged += from.flagged;
+  if (!from.delta_t_used) return;
+  if (!into.delta_t_used || from.delta_t_low < into.delta_t_low) into.delta_t_low = from.delta_t_low;
+  if (!into.delta_t_used || from.delta_t_high > into.delta_t_high) into.delta_t_high = from.delta_t_high;
+  into.delta_t_used = true;
+}
 
 void append_value(float value, std::string& out) {
   char text[single_text_capacity];

@@ -12,6 +12,7 @@
 #include "batch/reading_moment.h"
 #include "batch/site.h"
 #include "batch/total_unit.h"
+#include "models/model_run.h"
 
 struct row_options {
   bool min_altitude_given = false;
@@ -21,7 +22,23 @@ struct row_options {
   reading_interval interval;
   total_unit unit;
   missing_values missing;
+  // The models named (--model); empty: the calculator's alone, as ever.
+  std::vector<model_id> models;
+  int64_t year = 0;        // --year, for month, day and time rows
+  double elevation = 0;    // --elevation, metres
+  model_run_settings run;  // the precise models' settings
+  bool reads_weather = false;  // a pressure, dew-point or clear-sky column: rows may note a fallback
 };
+
+// What the rows of a run came to.
+struct row_totals {
+  uint64_t rows = 0;
+  uint64_t flagged = 0;
+  // The precise sun's delta T, seconds: the least and the most a row used.
+  double delta_t_low = 0, delta_t_high = 0;
+  bool delta_t_used = false;
+};
+void add_totals(row_totals& into, const row_totals& from);
 
 // What became of the row computed last: for sums over days and charts.
 struct row_facts {
@@ -47,6 +64,38 @@ void start_reading_runtime();
 // in the calculator's variables; false when the row is flagged. The first
 // half of append_reading_row.
 bool compute_reading_row(const column_plan& plan, const row_options& options, csv_record_bytes record);
+
+// compute_reading_row in its steps, for rows that other models split too:
+// the fields split and the entries taken into the calculator's variables
+// (false with the problem noted); the statements run on them (false when
+// they flag the row); the row's temporary strings released.
+bool read_reading_row(const column_plan& plan, const row_options& options, csv_record_bytes record);
+bool compute_read_row(const row_options& options);
+void end_reading_row(bool computed);
+
+// After read_reading_row: the moment of the row to the second, on the real
+// calendar (month, day and time rows in the year of --year), moved to its
+// interval's middle, and the same in UTC; false with the problem noted.
+bool read_precise_moment(const column_plan& plan, const row_options& options, sun_moment& moment,
+                         int64_t& utc_seconds);
+
+// After read_reading_row: a field of the row without its surrounding
+// blanks (empty past the row's end), how many fields it has, why it cannot
+// be computed, and its total in W/m2.
+csv_field reading_field(int index);
+size_t reading_field_count();
+const std::string& reading_problem();
+float reading_total();
+
+// After compute_read_row: the three values of the calculator's result line.
+struct calculator_values {
+  float altitude, diffuse, direct_normal;
+};
+calculator_values calculator_row_values();
+
+// A text as one cell: quoted when it holds the delimiter, a quote or a line
+// end.
+void append_cell_text(const std::string& text, uint8_t delimiter, std::string& out);
 
 // Appends the output row of one record (line end stripped, not blank): its
 // fields as they were, padded with empty fields to the header's width, then

@@ -48,21 +48,68 @@ void append_mean(double sum, uint32_t count, int decimals, std::string& out) {
     append_number(sum / count, decimals, out);
 }
 
-// [[minute, global, global's largest, diffuse, direct normal, altitude], ...]
-// with a row of nulls wherever a bucket is missing, so the lines break there.
-std::string series_json(const report_chart& c) {
+// The lines of the split: each model's diffuse and direct normal, in the
+// model's colour, the diffuse dashed; the calculator's alone in the colours
+// of its two words.
+struct split_line {
+  std::string name, color;
+  bool dashed;
+};
+
+std::vector<split_line> split_lines(const std::vector<model_id>& models) {
+  if (models.size() <= 1) return {{"diffuse", "#1f77b4", false}, {"direct normal", "#ff7f0e", false}};
+  static constexpr const char* palette[model_count] = {"#ff7f0e", "#1f77b4", "#2ca02c", "#d62728",
+                                                       "#9467bd", "#8c564b", "#e377c2", "#17becf"};
+  std::vector<split_line> lines;
+  for (size_t k = 0; k < models.size(); ++k) {
+    const std::string name = info_of(models[k]).name;
+    lines.push_back({name + " diffuse", palette[k], true});
+    lines.push_back({name + " direct normal", palette[k], false});
+  }
+  return lines;
+}
+
+void append_json_text(const std::string& text, std::string& out) {
+  out += '"';
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    if (c == '<') {
+      out += "\\u003c";  // nothing in the data may end its script element
+      continue;
+    }
+    out += c;
+  }
+  out += '"';
+}
+
+// {"points": [[minute, global, global's largest, the split's values...,
+// altitude], ...], "lines": [...]} with a row of nulls wherever a bucket is
+// missing, so the lines break there.
+std::string series_json(const report_chart& c, const std::vector<model_id>& models) {
   std::string out = "{\"calendar\":";
   out += c.calendar ? "true" : "false";
   out += ",\"bucketed\":";
   out += c.width > c.interval ? "true" : "false";
+  out += ",\"lines\":[";
+  const std::vector<split_line> lines = split_lines(models);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    out += i > 0 ? ",{\"name\":" : "{\"name\":";
+    append_json_text(lines[i].name, out);
+    out += ",\"color\":";
+    append_json_text(lines[i].color, out);
+    out += lines[i].dashed ? ",\"dashed\":true}" : ",\"dashed\":false}";
+  }
+  out += "]";
   const int64_t origin = c.buckets.empty() ? 0 : c.buckets.front().start;
   out += ",\"width\":" + std::to_string(c.width) + ",\"origin\":" + std::to_string(origin * 60000) + ",\"points\":[";
+  std::string gap = ",null,null";
+  for (size_t k = 0; k < 2 * c.splits + 1; ++k) gap += ",null";
   for (size_t i = 0; i < c.buckets.size(); ++i) {
     const chart_bucket& b = c.buckets[i];
     if (i > 0) {
       out += ',';
       const int64_t expected = c.buckets[i - 1].start + c.width;
-      if (b.start > expected) out += "[" + std::to_string(expected - origin) + ",null,null,null,null,null],";
+      if (b.start > expected) out += "[" + std::to_string(expected - origin) + gap + "],";
     }
     out += '[' + std::to_string(b.start - origin) + ',';
     append_mean(b.total_sum, b.computed, 1, out);
@@ -71,10 +118,11 @@ std::string series_json(const report_chart& c) {
       out += "null";
     else
       append_number(b.total_max, 1, out);
-    out += ',';
-    append_mean(b.diffuse_sum, b.with_split, 1, out);
-    out += ',';
-    append_mean(b.direct_normal_sum, b.with_split, 1, out);
+    const double* sums = bucket_splits(c, i);
+    for (size_t k = 0; k < 2 * c.splits; ++k) {
+      out += ',';
+      append_mean(sums[k], b.with_split, 1, out);
+    }
     out += ',';
     append_mean(b.altitude_sum, b.computed, 2, out);
     out += ']';
@@ -83,8 +131,30 @@ std::string series_json(const report_chart& c) {
   return out;
 }
 
+// The days' table head: the daily file's names, with room to break at
+// their underscores, and the units of the largest values.
+std::string day_head(const std::vector<model_id>& models) {
+  const std::string names = day_header(models, ',');
+  std::string out = "<tr>";
+  size_t at = 0;
+  for (;;) {
+    const size_t comma = names.find(',', at);
+    const std::string name = names.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    std::string cell;
+    for (char ch : name) {
+      cell += ch;
+      if (ch == '_') cell += "<wbr>";
+    }
+    if (name.find("max_") != std::string::npos) cell += " <span class=\"units\">W/m²</span>";
+    out += "<th>" + cell + "</th>";
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
+  return out + "</tr>";
+}
+
 // The days as table rows, their cells those of the daily file.
-std::string day_rows(const std::vector<day_record>& days, int interval_minutes) {
+std::string day_rows(const std::vector<day_record>& days, const day_sums& sums) {
   std::string out;
   for (const day_record& d : days) {
     sun_moment start;
@@ -94,7 +164,7 @@ std::string day_rows(const std::vector<day_record>& days, int interval_minutes) 
     start.day = d.day;
     const int64_t from = chart_minute(start);
     out += "<tr data-from=\"" + std::to_string(from) + "\" data-to=\"" + std::to_string(from + 1440) + "\">";
-    const std::string line = day_line(d, interval_minutes, ',');
+    const std::string line = day_line(d, sums, ',');
     size_t at = 0;
     for (;;) {
       const size_t comma = line.find(',', at);
@@ -175,9 +245,9 @@ std::string html_text(const std::string& text) {
   return out;
 }
 
-bool write_report_page(output_sink& sink, const report_text& text, const std::vector<day_record>& days,
-                       uint64_t days_left_out, const report_chart& chart, const chart_library& library,
-                       std::string& message) {
+bool write_report_page(output_sink& sink, const report_text& text, const day_sums& sums,
+                       const std::vector<day_record>& days, uint64_t days_left_out, const report_chart& chart,
+                       const chart_library& library, std::string& message) {
   std::string inputs;
   for (const std::string& name : text.inputs)
     inputs += (inputs.empty() ? "" : ", ") + std::string("<code>") + html_text(shown_input(name)) + "</code>";
@@ -216,10 +286,11 @@ bool write_report_page(output_sink& sink, const report_text& text, const std::ve
     else if (name == "MOMENTS") value = html_text(moments);
     else if (name == "POINTS") value = html_text(points_note);
     else if (name == "DAYS_NOTE") value = html_text(days_note);
-    else if (name == "DAY_ROWS") value = day_rows(days, text.interval_minutes);
+    else if (name == "DAY_HEAD") value = day_head(text.models);
+    else if (name == "DAY_ROWS") value = day_rows(days, sums);
     else if (name == "DYGRAPH_CSS") value = library.style;
     else if (name == "DYGRAPH_JS") value = library.script;
-    else if (name == "SERIES") value = series_json(chart);
+    else if (name == "SERIES") value = series_json(chart, text.models);
     if (!write_output(sink, value.data(), value.size(), message)) return false;
     at = close + 2;
   }

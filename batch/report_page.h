@@ -32,11 +32,12 @@ struct report_text {
   int interval_minutes = 0;
   std::string label;                // end, start or center
   uint64_t rows = 0, flagged = 0, below_guard = 0;
+  std::vector<model_id> models;     // empty: the calculator's alone
 };
 
 // Text from the inputs as HTML text: & < > " ' escaped.
 std::string html_text(const std::string& text);
 
-bool write_report_page(output_sink& sink, const report_text& text, const std::vector<day_record>& days,
-                       uint64_t days_left_out, const report_chart& chart, const chart_library& library,
-                       std::string& message);
+bool write_report_page(output_sink& sink, const report_text& text, const day_sums& sums,
+                       const std::vector<day_record>& days, uint64_t days_left_out, const report_chart& chart,
+                       const chart_library& library, std::string& message);

@@ -10,7 +10,7 @@ bool take_day(row_followers& f, const day_record& d, std::string& message) {
       ++f.page_days_left_out;
   }
   if (f.daily == nullptr) return true;
-  const std::string line = day_line(d, f.days.interval_minutes, f.delimiter) + "\n";
+  const std::string line = day_line(d, f.days, f.delimiter) + "\n";
   return write_output(*f.daily, line.data(), line.size(), message);
 }
 
@@ -20,19 +20,23 @@ void start_followers(row_followers& f, const row_options& options, bool calendar
   f.delimiter = static_cast<char>(options.delimiter);
   f.days = day_sums{};
   f.days.interval_minutes = options.interval.minutes;
+  f.days.models = options.models;
   f.page_days.clear();
   f.page_days_left_out = 0;
   f.below_guard = 0;
-  start_chart(f.chart, options.interval.minutes, calendar);
+  const size_t splits = options.models.empty() ? 1 : options.models.size();
+  start_chart(f.chart, options.interval.minutes, calendar, splits, chart_budget(splits));
 }
 
-bool follow_rows(row_followers& f, const row_facts* rows, size_t n, std::string& message) {
+bool follow_rows(row_followers& f, const row_facts* rows, const model_facts* splits, size_t n,
+                 std::string& message) {
   bool ok = true;
   for (size_t i = 0; i < n; ++i) {
     const row_facts& row = rows[i];
+    const model_facts* split = splits != nullptr ? splits + i : nullptr;
     f.below_guard += row.computed && row.below_guard;
-    add_row(f.days, row, [&](const day_record& d) { ok = ok && take_day(f, d, message); });
-    if (f.report) add_to_chart(f.chart, row);
+    add_row(f.days, row, split, [&](const day_record& d) { ok = ok && take_day(f, d, message); });
+    if (f.report) add_to_chart(f.chart, row, split);
   }
   return ok;
 }

@@ -27,7 +27,8 @@ struct row_followers {
 constexpr size_t page_days_limit = 3700;
 
 void start_followers(row_followers& f, const row_options& options, bool calendar);
+// The facts of n rows, and in a model run their models' facts (else null).
 // False with a message when the daily file cannot be written.
-bool follow_rows(row_followers& f, const row_facts* rows, size_t n, std::string& message);
+bool follow_rows(row_followers& f, const row_facts* rows, const model_facts* splits, size_t n, std::string& message);
 // The last day; false with a message when it cannot be written.
 bool finish_followers(row_followers& f, std::string& message);

@@ -12,17 +12,60 @@
 #include <unistd.h>
 #include <vector>
 
+#include "batch/chunk_context.h"
 #include "batch/fd_io.h"
+#include "batch/model_rows.h"
 
 namespace {
 
 // What a worker sends back before the rows of a chunk.
 struct chunk_result_head {
-  uint64_t bytes;  // the rows' text, then the rows' facts
+  uint64_t bytes;  // the rows' text, then the rows' facts (and their models' facts)
   uint64_t facts;
-  uint64_t rows;
-  uint64_t flagged;
+  row_totals totals;
 };
+
+// The bytes of one row's facts: its row_facts, and in a model run its
+// model_facts after all of those.
+size_t fact_bytes(const row_options& options) {
+  return sizeof(row_facts) + (options.models.empty() ? 0 : sizeof(model_facts));
+}
+
+// The rows of one chunk as the run asks for them: the calculator's alone,
+// as ever, or the models'; a chunk with context carries the records next
+// to it (chunk_context.h).
+void compute_chunk(const column_plan& plan, const row_options& options, const uint8_t* data, size_t length,
+                   std::string& out, row_totals& totals, std::vector<row_facts>* facts,
+                   std::vector<model_facts>* split_facts) {
+  if (options.models.empty()) {
+    append_chunk_rows(plan, options, data, length, out, totals, facts);
+  } else if (options.run.needs_neighbours) {
+    const context_payload p = read_context_payload(data, length);
+    append_model_chunk_rows(plan, options, p.before, p.rows, p.length, p.after, out, totals, facts, split_facts);
+  } else {
+    append_model_chunk_rows(plan, options, {data, 0}, data, length, {data, 0}, out, totals, facts, split_facts);
+  }
+}
+
+// Where the next chunk comes from: straight from the input, or with its
+// neighbours' records for a model that reads them.
+struct chunk_source {
+  input_set* inputs;
+  bool with_context = false;
+  context_chunks context;
+};
+
+// The next chunk: in place in the input's buffer (chunk), or framed with
+// its context (framed, then chunk points at its payload).
+bool next_chunk(chunk_source& source, csv_chunk& chunk, std::string& framed, std::string& message) {
+  if (!source.with_context) return next_rows(*source.inputs, rows_chunk_bytes, chunk, message);
+  size_t weight = 0;
+  if (!next_context_chunk(source.context, *source.inputs, rows_chunk_bytes, framed, weight, message)) return false;
+  chunk.data = reinterpret_cast<const uint8_t*>(framed.data()) + sizeof(uint64_t);
+  chunk.length = framed.size() - sizeof(uint64_t);
+  chunk.weight = weight;
+  return true;
+}
 
 constexpr int chunks_in_flight = 2;  // per worker: one computed while one travels
 // Chunks larger than this are sent from the input's buffer, not copied.
@@ -36,6 +79,7 @@ constexpr size_t largest_copied_chunk = size_t{1} << 20;
   std::vector<uint8_t> chunk;
   std::string out;
   std::vector<row_facts> facts;
+  std::vector<model_facts> split_facts;
   for (;;) {
     uint64_t length = 0;
     if (!read_exact(from_parent, &length, sizeof length) || length == 0) _exit(0);
@@ -43,14 +87,17 @@ constexpr size_t largest_copied_chunk = size_t{1} << 20;
     if (!read_exact(from_parent, chunk.data(), length)) _exit(2);
     out.clear();
     facts.clear();
+    split_facts.clear();
     row_totals totals;
-    append_chunk_rows(plan, options, chunk.data(), chunk.size(), out, totals, with_facts ? &facts : nullptr);
+    compute_chunk(plan, options, chunk.data(), chunk.size(), out, totals, with_facts ? &facts : nullptr,
+                  with_facts ? &split_facts : nullptr);
     // A chunk of a huge record leaves no huge buffers behind.
     if (chunk.capacity() > largest_copied_chunk) std::vector<uint8_t>().swap(chunk);
     const size_t facts_bytes = facts.size() * sizeof(row_facts);
-    const chunk_result_head head{out.size() + facts_bytes, facts.size(), totals.rows, totals.flagged};
+    const size_t split_bytes = split_facts.size() * sizeof(model_facts);
+    const chunk_result_head head{out.size() + facts_bytes + split_bytes, facts.size(), totals};
     if (!write_exact(to_parent, &head, sizeof head) || !write_exact(to_parent, out.data(), out.size()) ||
-        !write_exact(to_parent, facts.data(), facts_bytes))
+        !write_exact(to_parent, facts.data(), facts_bytes) || !write_exact(to_parent, split_facts.data(), split_bytes))
       _exit(2);
   }
 }
@@ -81,8 +128,7 @@ struct finished_chunk {
   bool ready = false;
   std::string rows;         // their text, then their facts
   uint64_t fact_count = 0;
-  uint64_t row_count = 0;
-  uint64_t flagged = 0;
+  row_totals totals;
   size_t weight = 0;
 };
 
@@ -210,8 +256,7 @@ bool receive_some(worker& w, std::vector<finished_chunk>& finished) {
     finished_chunk& f = finished[w.chunk_ids.front() % finished.size()];
     const bool in_head = w.head_received < sizeof w.head;
     if (!in_head && w.body_received == w.head.bytes) {
-      f.row_count = w.head.rows;
-      f.flagged = w.head.flagged;
+      f.totals = w.head.totals;
       f.fact_count = w.head.facts;
       f.ready = true;
       w.chunk_ids.pop_front();
@@ -235,11 +280,16 @@ bool receive_some(worker& w, std::vector<finished_chunk>& finished) {
 
 // The facts a worker sent after a chunk's rows, to the followers.
 bool follow_facts(const row_job& job, const char* bytes, uint64_t count, std::vector<row_facts>& facts,
-                  std::string& message) {
+                  std::vector<model_facts>& split_facts, std::string& message) {
   if (job.followers == nullptr || count == 0) return true;
   facts.resize(count);
   std::memcpy(facts.data(), bytes, count * sizeof(row_facts));
-  return follow_rows(*job.followers, facts.data(), facts.size(), message);
+  const bool models = !job.options->models.empty();
+  if (models) {
+    split_facts.resize(count);
+    std::memcpy(split_facts.data(), bytes + count * sizeof(row_facts), count * sizeof(model_facts));
+  }
+  return follow_rows(*job.followers, facts.data(), models ? split_facts.data() : nullptr, facts.size(), message);
 }
 
 }  // namespace
@@ -263,16 +313,22 @@ void append_chunk_rows(const column_plan& plan, const row_options& options, cons
 
 bool run_rows_here(const row_job& job, row_totals& totals, std::string& message) {
   start_reading_runtime();
-  std::string out;
+  std::string out, framed;
   std::vector<row_facts> facts;
+  std::vector<model_facts> split_facts;
+  chunk_source source{job.inputs, job.options->run.needs_neighbours && !job.options->models.empty(), {}};
   csv_chunk chunk;
-  while (next_rows(*job.inputs, rows_chunk_bytes, chunk, message)) {
+  while (next_chunk(source, chunk, framed, message)) {
     out.clear();
     facts.clear();
-    append_chunk_rows(*job.plan, *job.options, chunk.data, chunk.length, out, totals,
-                      job.followers != nullptr ? &facts : nullptr);
+    split_facts.clear();
+    const bool with_facts = job.followers != nullptr;
+    compute_chunk(*job.plan, *job.options, chunk.data, chunk.length, out, totals, with_facts ? &facts : nullptr,
+                  with_facts ? &split_facts : nullptr);
     if (!write_output(*job.sink, out.data(), out.size(), message)) return false;
-    if (job.followers != nullptr && !follow_rows(*job.followers, facts.data(), facts.size(), message)) return false;
+    if (with_facts && !follow_rows(*job.followers, facts.data(), split_facts.empty() ? nullptr : split_facts.data(),
+                                   facts.size(), message))
+      return false;
     update_progress(*job.progress, input_bytes_done(*job.inputs), totals.rows);
   }
   return message.empty();
@@ -290,8 +346,11 @@ bool run_rows_in_workers(const row_job& job, int worker_count, row_totals& total
   size_t in_flight = 0;       // weight of the chunks handed out and not yet written
   bool input_done = false;
   bool failed = false;
+  chunk_source source{job.inputs, job.options->run.needs_neighbours && !job.options->models.empty(), {}};
   csv_chunk chunk;
+  std::string framed;
   std::vector<row_facts> facts;
+  std::vector<model_facts> split_facts;
   std::vector<pollfd> polls;
   std::vector<worker*> polled;
 
@@ -307,14 +366,16 @@ bool run_rows_in_workers(const row_job& job, int worker_count, row_totals& total
       if (w.chunk_ids.size() >= chunks_in_flight || next_id - next_written >= finished.size()) break;
       if (next_id > next_written && in_flight >= weight_in_flight) break;
       if (sending_in_place(workers)) break;
-      if (!next_rows(*job.inputs, rows_chunk_bytes, chunk, message)) {
+      if (!next_chunk(source, chunk, framed, message)) {
         input_done = true;
         failed = !message.empty();
         break;
       }
       chunk_send send_item;
       send_item.length_field = chunk.length;
-      if (chunk.length > largest_copied_chunk) {
+      if (source.with_context) {
+        send_item.framed = std::move(framed);  // framed with its length already
+      } else if (chunk.length > largest_copied_chunk) {
         send_item.data = chunk.data;
         send_item.length = chunk.length;
       } else {
@@ -333,14 +394,13 @@ bool run_rows_in_workers(const row_job& job, int worker_count, row_totals& total
     for (;;) {
       finished_chunk& f = finished[next_written % finished.size()];
       if (next_written >= next_id || !f.ready) break;
-      const size_t facts_bytes = f.fact_count * sizeof(row_facts);
+      const size_t facts_bytes = f.fact_count * fact_bytes(*job.options);
       if (!write_output(*job.sink, f.rows.data(), f.rows.size() - facts_bytes, message) ||
-          !follow_facts(job, f.rows.data() + f.rows.size() - facts_bytes, f.fact_count, facts, message)) {
+          !follow_facts(job, f.rows.data() + f.rows.size() - facts_bytes, f.fact_count, facts, split_facts, message)) {
         failed = true;
         break;
       }
-      totals.rows += f.row_count;
-      totals.flagged += f.flagged;
+      add_totals(totals, f.totals);
       in_flight -= f.weight;
       f = finished_chunk{};
       ++next_written;

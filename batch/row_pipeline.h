@@ -14,11 +14,6 @@
 #include "batch/reading_row.h"
 #include "batch/row_followers.h"
 
-struct row_totals {
-  uint64_t rows = 0;
-  uint64_t flagged = 0;
-};
-
 struct row_job {
   const column_plan* plan;
   const row_options* options;

@@ -54,6 +54,7 @@ bool read_station_site(const std::string& latitude, const std::string& longitude
   }
   site.sun.latitude = lat;
   site.sun.longitude = lon;
+  site.longitude = lon_check;
   // Offsets are whole minutes: a quarter of a degree each, exact in a single.
   site.sun.clock_meridian = static_cast<float>(offset) / 4.0f;
   site.utc_offset_minutes = offset;

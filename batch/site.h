@@ -8,6 +8,7 @@
 
 struct station_site {
   solar_site sun = calculator_site;    // what the statements read
+  double longitude = 139.26;           // the double nearest the decimal, for the precise sun
   int utc_offset_minutes = 9 * 60;     // the clock, east of UTC
   bool given = false;
 };
