@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "batch/calendar.h"
+#include "batch/decimal_text.h"
 #include "batch/message_text.h"
 #include "batch/row_errors.h"
 #include "batch/timestamp.h"
@@ -341,6 +342,41 @@ bool read_precise_moment(const column_plan& plan, const row_options& options, su
   }
   utc_seconds = utc_seconds_of(moment, options.site.utc_offset_minutes);
   return true;
+}
+
+bool compute_calculator_moment(const row_options& options, const sun_moment& moment, float total,
+                               calculator_values& values) {
+  state.problem.clear();
+  state.facts = row_facts{};
+  state.time_split = false;
+  clear_row_error();
+  select_first_entry(state.v);
+  bool computed = take_moment(moment);
+  if (computed) {
+    *total_entry(state.v) = total;
+    computed = compute_read_row(options);
+  } else {
+    note_row_error();
+  }
+  if (computed) values = calculator_row_values();
+  end_reading_row(computed);
+  return computed;
+}
+
+double shown_altitude(float calculator_altitude) {
+  std::string text;
+  append_value(calculator_altitude, text);
+  double shown = 0;
+  std::from_chars(text.data(), text.data() + text.size(), shown);
+  return shown;
+}
+
+double shown_altitude(double precise_altitude) {
+  std::string text;
+  append_decimal(precise_altitude, 4, text);
+  double shown = 0;
+  std::from_chars(text.data(), text.data() + text.size(), shown);
+  return shown;
 }
 
 csv_field reading_field(int index) {

@@ -93,6 +93,19 @@ struct calculator_values {
 };
 calculator_values calculator_row_values();
 
+// The calculator's statements for a moment of the site's clock (its
+// minute) and a total in W/m2, as a row of that moment and total is
+// computed; false with the problem noted (reading_problem) when they flag
+// it. For callers that have the moment and the total as numbers.
+bool compute_calculator_moment(const row_options& options, const sun_moment& moment, float total,
+                               calculator_values& values);
+
+// The altitude as the output column prints it, read back: the calculator's
+// digits for its own sun, four decimals for the precise one. The horizon
+// guard compares this.
+double shown_altitude(float calculator_altitude);
+double shown_altitude(double precise_altitude);
+
 // A text as one cell: quoted when it holds the delimiter, a quote or a line
 // end.
 void append_cell_text(const std::string& text, uint8_t delimiter, std::string& out);
