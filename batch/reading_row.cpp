@@ -172,6 +172,15 @@ bool move_to_middle(const column_plan& plan, const row_options& options, csv_fie
   return take_moment(m);
 }
 
+// The calculator's statements run on the rows: without models, or with
+// its own among them.
+bool runs_statements(const row_options& options) {
+  if (options.models.empty()) return true;
+  for (model_id m : options.models)
+    if (m == model_id::erbs) return true;
+  return false;
+}
+
 // Reads the row's entries into the calculator's variables, in the order of
 // the dialogue: month, day, time, total. The needed fields are all looked
 // at first, as a person reads the row. With an interval the moment comes
@@ -217,7 +226,13 @@ bool take_row_entries(const column_plan& plan, const row_options& options) {
       m.second = reading.second > 59 ? 59 : reading.second;
     }
     state.reading = reading;
-    if (!take_moment(m)) return false;
+    if (!runs_statements(options)) {
+      // The calculator's own model is not named: only the moment counts.
+      state.facts.moment = m;
+      state.facts.moment_known = true;
+    } else if (!take_moment(m)) {
+      return false;
+    }
   }
   if (moment_first && !needed_field(options, plan.total, plan.total_name, total)) return false;
   return take_total(options, total, plan.total_name);
@@ -311,7 +326,9 @@ bool compute_reading_row(const column_plan& plan, const row_options& options, cs
 bool read_precise_moment(const column_plan& plan, const row_options& options, sun_moment& moment,
                          int64_t& utc_seconds) {
   if (plan.layout == reading_layout::timestamp) {
-    moment = timestamp_moment(state.reading, options.interval);
+    // The moment read with the timestamp is already the interval's middle
+    // to the second.
+    moment = state.facts.moment;
   } else {
     const calculator_scalars& sc = *state.v.scalars;
     const csv_field month = without_blanks(state.fields[static_cast<size_t>(plan.month)]);

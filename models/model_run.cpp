@@ -81,7 +81,7 @@ void prepare_model_row(const model_run_settings& run, model_run_state& state, co
   row.day_of_year = state.day_of_year;
   row.e0 = state.e0;
   row.delta_t = run.delta_t_given ? run.delta_t : state.delta_t;
-  row.sun = solar_position_by_day(state.sun, input.utc_seconds, run.site, row.delta_t);
+  row.sun = solar_position_by_day(state.sun, input.utc_seconds, run.site, row.delta_t, false);
   if (run.needs_disc) {
     const double pressure = std::isnan(input.pressure_pa) ? run.pressure_pa : input.pressure_pa;
     row.disc = disc(row.ghi, row.sun.zenith, row.day_of_year, pressure);

@@ -7,12 +7,27 @@
 
 static constexpr double unknown = std::numeric_limits<double>::quiet_NaN();
 
+double cos_degrees(double degrees) {
+  thread_local double last_degrees = std::numeric_limits<double>::quiet_NaN(), last_cosine = 0;
+  if (degrees != last_degrees) {
+    last_cosine = std::cos(degrees * (std::numbers::pi / 180.0));
+    last_degrees = degrees;
+  }
+  return last_cosine;
+}
+
 double spencer_distance_factor(int day_of_year) {
+  // Rows of a day share it (per thread).
+  thread_local int last_day = 0;
+  thread_local double last_factor = 0;
+  if (day_of_year == last_day) return last_factor;
+  last_day = day_of_year;
   const double b = 2.0 * std::numbers::pi * (day_of_year - 1) / 365.0;
   // cos 2B and sin 2B from cos B and sin B: two trigonometric calls, not four.
   const double cos_b = std::cos(b), sin_b = std::sin(b);
   const double cos_2b = cos_b * cos_b - sin_b * sin_b, sin_2b = 2.0 * sin_b * cos_b;
-  return 1.00011 + 0.034221 * cos_b + 0.00128 * sin_b + 0.000719 * cos_2b + 0.000077 * sin_2b;
+  last_factor = 1.00011 + 0.034221 * cos_b + 0.00128 * sin_b + 0.000719 * cos_2b + 0.000077 * sin_2b;
+  return last_factor;
 }
 
 double extraterrestrial_normal(int day_of_year, double constant) {

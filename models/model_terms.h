@@ -12,8 +12,9 @@ struct component_split {
   double dni;  // direct normal
 };
 
-// The cosine of an angle in degrees (the zenith, mostly).
-inline double cos_degrees(double degrees) { return std::cos(degrees * (std::numbers::pi / 180.0)); }
+// The cosine of an angle in degrees: the zenith's, which every model of a
+// row asks for again; the last one is kept (per thread).
+double cos_degrees(double degrees);
 
 // Spencer's (1971) series for (r0/r)^2 on day of year `day_of_year`
 // (1 = 1 January), its day angle 2 pi (day - 1) / 365.

@@ -550,7 +550,8 @@ void prepare_day(sun_day_terms& terms, int64_t day, double delta_t) {
 
 }  // namespace
 
-sun_position solar_position_by_day(sun_day_terms& terms, int64_t unix_seconds, const sun_site& site, double delta_t) {
+sun_position solar_position_by_day(sun_day_terms& terms, int64_t unix_seconds, const sun_site& site, double delta_t,
+                                   bool with_azimuth) {
   const int64_t day = floor_div(unix_seconds, whole_day);
   if (!terms.valid || day != terms.day || delta_t != terms.delta_t) prepare_day(terms, day, delta_t);
   const int64_t second_of_day = unix_seconds - day * whole_day;
@@ -564,13 +565,21 @@ sun_position solar_position_by_day(sun_day_terms& terms, int64_t unix_seconds, c
 
   // Eq. 34 to 36 without the trigonometry: tan u = b tan φ gives
   // cos u = cos φ / n and sin u = b sin φ / n, n = sqrt(cos² φ + b² sin² φ).
-  const double phi = rad(site.latitude);
-  const double sin_phi = std::sin(phi), cos_phi = std::cos(phi);
-  const double b = polar_axis_ratio;
-  const double n = std::sqrt(cos_phi * cos_phi + b * b * sin_phi * sin_phi);
-  const double height = site.elevation / equatorial_radius_m;
-  const double x = cos_phi / n + height * cos_phi;
-  const double y = b * b * sin_phi / n + height * sin_phi;
+  // Once per site.
+  if (!terms.site_known || site.latitude != terms.site_latitude || site.elevation != terms.site_elevation) {
+    const double phi = rad(site.latitude);
+    terms.sin_phi = std::sin(phi);
+    terms.cos_phi = std::cos(phi);
+    const double b = polar_axis_ratio;
+    const double n = std::sqrt(terms.cos_phi * terms.cos_phi + b * b * terms.sin_phi * terms.sin_phi);
+    const double height = site.elevation / equatorial_radius_m;
+    terms.x = terms.cos_phi / n + height * terms.cos_phi;
+    terms.y = b * b * terms.sin_phi / n + height * terms.sin_phi;
+    terms.site_latitude = site.latitude;
+    terms.site_elevation = site.elevation;
+    terms.site_known = true;
+  }
+  const double sin_phi = terms.sin_phi, cos_phi = terms.cos_phi, x = terms.x, y = terms.y;
 
   const double delta = rad(at(terms.declination, s));
   const double sin_xi = at(terms.sin_parallax, s);
@@ -587,9 +596,12 @@ sun_position solar_position_by_day(sun_day_terms& terms, int64_t unix_seconds, c
 
   sun_position out;
   out.zenith = deg(std::atan2(std::sqrt(west * west + south * south), up));
-  double azimuth = deg(std::atan2(-west, -south));  // eq. 45 and 46: Γ + 180
-  if (azimuth < 0) azimuth += 360;
-  out.azimuth = azimuth < 360 ? azimuth : 0;
+  out.azimuth = 0;
+  if (with_azimuth) {
+    double azimuth = deg(std::atan2(-west, -south));  // eq. 45 and 46: Γ + 180
+    if (azimuth < 0) azimuth += 360;
+    out.azimuth = azimuth < 360 ? azimuth : 0;
+  }
   out.equation_of_time = at(terms.equation_of_time, s);
   out.hour_angle = h;
   return out;

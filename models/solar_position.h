@@ -56,8 +56,14 @@ struct sun_day_terms {
   double declination[4] = {};
   double sin_parallax[4] = {};
   double equation_of_time[4] = {};
+  // The site's terms of the last call, kept while the site is the same.
+  double site_latitude = 0, site_elevation = 0;
+  bool site_known = false;
+  double sin_phi = 0, cos_phi = 0, x = 0, y = 0;
 };
 
 // The whole algorithm's numbers to within a few 1e-9 degree (and 1e-8
-// minute): the fast path for many moments of one day in turn.
-sun_position solar_position_by_day(sun_day_terms& terms, int64_t unix_seconds, const sun_site& site, double delta_t);
+// minute): the fast path for many moments of one day in turn. Without
+// with_azimuth the azimuth is left 0 (the models need none).
+sun_position solar_position_by_day(sun_day_terms& terms, int64_t unix_seconds, const sun_site& site, double delta_t,
+                                   bool with_azimuth = true);

@@ -1,0 +1,505 @@
+// irradiance_split._core: the command line's split for arrays. The same
+// option readers, the same calculator statements (erbs) and the same
+// models/ functions as irradiance-split; what is new here is only the way
+// the readings arrive (arrays of numbers and UTC seconds instead of CSV
+// fields) and the threads over them.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+#include <pthread.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <limits>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "batch/message_text.h"
+#include "batch/option_values.h"
+#include "batch/reading_row.h"
+#include "batch/site.h"
+#include "models/civil_date.h"
+#include "models/model_catalog.h"
+#include "models/model_run.h"
+#include "platform/fp_control.h"
+
+namespace py = pybind11;
+
+namespace {
+
+constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
+constexpr int64_t seconds_per_day = 86400;
+constexpr int64_t no_time = std::numeric_limits<int64_t>::min();  // NaT as datetime64[s]
+
+// ---- the calculator's statements: one caller at a time ---------------------
+//
+// The statements keep their variables, string storage and row error for the
+// whole process, and their digits depend on the x87 precision control of
+// the thread that runs them. So every use holds one mutex, sets the
+// precision for the thread it runs on and gives the caller's control word
+// back afterwards (Python's own arithmetic stays as it was).
+std::mutex statements_mutex;
+bool statements_started = false;
+
+class statements_guard {
+ public:
+  statements_guard() : lock_(statements_mutex), saved_(read_fp_control_word()) {
+    if (!statements_started) {
+      // The runtime's SIGFPE handler would blame any floating-point trap
+      // of the interpreter on the calculator: Python's disposition stays.
+      struct sigaction python_fpe {};
+      sigaction(SIGFPE, nullptr, &python_fpe);
+      start_reading_runtime();
+      sigaction(SIGFPE, &python_fpe, nullptr);
+      statements_started = true;
+    }
+    set_extended_precision();
+  }
+  ~statements_guard() { write_fp_control_word(saved_); }
+  statements_guard(const statements_guard&) = delete;
+  statements_guard& operator=(const statements_guard&) = delete;
+
+ private:
+  std::lock_guard<std::mutex> lock_;
+  uint16_t saved_;
+};
+
+// A fork (multiprocessing, a Dask nanny) happens between two uses of the
+// statements, never in the middle of one: the child gets whole state and
+// a free mutex.
+void before_fork() { statements_mutex.lock(); }
+void after_fork() { statements_mutex.unlock(); }
+
+// ---- options, read as the command line reads them -----------------------
+
+[[noreturn]] void refuse(const std::string& message) { throw py::value_error(message); }
+
+// The command line's message for an option with the Python argument's name
+// in front instead of the option's: "--utc-offset: ..." becomes
+// "utc_offset: ...".
+std::string for_python(std::string message) {
+  for (const char* option : {"--latitude", "--longitude", "--utc-offset"}) {
+    const std::string name = option;
+    if (message.compare(0, name.size(), name) != 0) continue;
+    std::string argument = name.substr(2);
+    std::replace(argument.begin(), argument.end(), '-', '_');
+    return argument + message.substr(name.size());
+  }
+  return message;
+}
+
+[[noreturn]] void bad_value(const char* argument, const std::string& value, const std::string& wanted) {
+  refuse(std::string(argument) + ": '" + shown_text(value, 40) + "' is not " + wanted);
+}
+
+station_site read_site(const std::string& latitude, const std::string& longitude, const std::string& utc_offset) {
+  station_site site;
+  std::string why;
+  if (!read_station_site(latitude, longitude, utc_offset, site, why)) refuse(for_python(why));
+  return site;
+}
+
+// Everything a call fixes besides the readings: the options of the command
+// line, read and checked in its order.
+struct split_settings {
+  row_options options;     // the site of latitude and longitude
+  std::string utc_offset;  // each cell of a grid reads its site with this clock
+  double delta_t = not_a_number;
+  bool calculator = false; // erbs named: the statements run
+};
+
+split_settings make_settings(const std::string& latitude, const std::string& longitude,
+                             const std::string& utc_offset, const std::variant<std::string, std::vector<std::string>>& model,
+                             const std::optional<std::string>& interval, const std::string& label,
+                             const std::string& elevation, const std::optional<std::string>& delta_t,
+                             const std::optional<std::string>& min_altitude) {
+  split_settings s;
+  row_options& o = s.options;
+  if (min_altitude) {
+    if (!read_decimal(*min_altitude, o.min_altitude)) bad_value("min_altitude", *min_altitude, "a number of degrees");
+    o.min_altitude_given = true;
+  }
+  o.site = read_site(latitude, longitude, utc_offset);
+  s.utc_offset = utc_offset;
+  if (interval) {
+    long minutes = 0;
+    if (!read_whole_number(*interval, 1, 1440, minutes))
+      bad_value("interval", *interval, "a whole number of minutes from 1 to 1440");
+    o.interval.minutes = static_cast<int>(minutes);
+  }
+  if (label == "end") o.interval.label = interval_label::end;
+  else if (label == "start") o.interval.label = interval_label::start;
+  else if (label == "center") o.interval.label = interval_label::center;
+  else bad_value("label", label, "end, start or center");
+  // "end" is also the default, which says nothing about an interval.
+  if (label != "end" && o.interval.minutes == 0)
+    refuse("label says where in its interval a timestamp stands: give interval too");
+  std::string why;
+  const bool read = std::holds_alternative<std::string>(model)
+                        ? parse_model_list(std::get<std::string>(model), o.models, why)
+                        : parse_model_list(std::get<std::vector<std::string>>(model), o.models, why);
+  if (!read) refuse("model: " + shown_text(why, 200));
+  if (delta_t && (!read_decimal(*delta_t, s.delta_t) || std::fabs(s.delta_t) > 86400))
+    bad_value("delta_t", *delta_t, "a number of seconds (TT - UT, within a day)");
+  if (!read_decimal(elevation, o.elevation) || o.elevation < -500 || o.elevation > 9000)
+    bad_value("elevation", elevation, "a height from -500 to 9000 metres");
+  o.run = make_model_run(o.models, {o.site.sun.latitude, o.site.longitude, o.elevation}, s.delta_t,
+                         o.interval.minutes);
+  for (model_id m : o.models) s.calculator = s.calculator || m == model_id::erbs;
+  return s;
+}
+
+// ---- the readings -------------------------------------------------------
+
+// Why a reading cannot be computed before any model sees it.
+enum row_problem : uint8_t {
+  row_ok,
+  row_missing_ghi,     // NaN: an empty cell
+  row_ghi_too_large,   // beyond a single, as the command line refuses the text
+  row_missing_time,    // NaT
+  row_time_outside,    // the command line reads the years 1 to 9999
+  row_statements,      // the calculator's statements flagged it (message kept)
+};
+
+// The seconds the command line can read: 0001-01-01 to 9999-12-31 of the
+// site's clock.
+const int64_t first_second = days_from_civil(1, 1, 1) * seconds_per_day;
+const int64_t end_second = days_from_civil(10000, 1, 1) * seconds_per_day;
+
+row_problem basic_problem(double ghi, int64_t utc_seconds, int offset_minutes) {
+  if (std::isnan(ghi)) return row_missing_ghi;
+  if (!std::isfinite(static_cast<float>(ghi))) return row_ghi_too_large;
+  if (utc_seconds == no_time) return row_missing_time;
+  const int64_t offset = int64_t{offset_minutes} * 60;
+  if (utc_seconds < first_second - offset || utc_seconds >= end_second - offset) return row_time_outside;
+  return row_ok;
+}
+
+// The reading of a UTC second on the site's clock, as read_site_timestamp
+// makes it of an ISO timestamp with an offset.
+site_clock_reading clock_reading(int64_t utc_seconds, int offset_minutes) {
+  const int64_t local = utc_seconds + int64_t{offset_minutes} * 60;
+  const int64_t days = floor_div(local, seconds_per_day);
+  const int64_t of_day = local - days * seconds_per_day;
+  site_clock_reading r{};
+  civil_from_days(days, r.year, r.month, r.day);
+  r.hour = static_cast<int>(of_day / 3600);
+  r.minute = static_cast<int>(of_day / 60 % 60);
+  r.second = static_cast<int>(of_day % 60);
+  write_time_text(r.hour, r.minute, r.time_text);
+  return r;
+}
+
+// One column of output: singles for the calculator's values, doubles for
+// the precise ones.
+struct out_column {
+  float* single = nullptr;
+  double* precise = nullptr;
+  void put(size_t i, double v) const {
+    if (single != nullptr) single[i] = static_cast<float>(v);
+    else precise[i] = v;
+  }
+  void clear(size_t i) const { put(i, not_a_number); }
+};
+
+// A cell of the block: a series of readings at one site.
+struct cell_site {
+  row_options options;  // the call's, with the cell's site and run
+};
+
+// Strided views of the inputs, read without the interpreter's lock.
+struct block_inputs {
+  py::detail::unchecked_reference<double, 2> ghi;
+  const int64_t* seconds;
+  py::detail::unchecked_reference<double, 2> pressure, dew_point, clear_sky;
+};
+
+struct block_outputs {
+  out_column altitude;
+  std::vector<out_column> diffuse, direct_normal;  // per model, in the run's order
+  std::vector<uint8_t> problems;                   // row_problem of each reading
+  std::vector<std::pair<size_t, std::string>> statement_errors;
+};
+
+// Every reading of the block through the statements, in order, one call
+// at a time in the process. Flags the readings they refuse.
+void run_statements(const std::vector<cell_site>& cells, const block_inputs& in, size_t n, block_outputs& out,
+                    size_t erbs_at, bool erbs_alone) {
+  statements_guard guard;
+  for (size_t c = 0; c < cells.size(); ++c) {
+    const row_options& options = cells[c].options;
+    const int offset = options.site.utc_offset_minutes;
+    for (size_t t = 0; t < n; ++t) {
+      const size_t i = c * n + t;
+      const double ghi = in.ghi(c, t);
+      const row_problem p = basic_problem(ghi, in.seconds[t], offset);
+      out.problems[i] = p;
+      if (p != row_ok) continue;
+      const sun_moment moment = timestamp_moment(clock_reading(in.seconds[t], offset), options.interval);
+      calculator_values v{};
+      if (!compute_calculator_moment(options, moment, static_cast<float>(ghi), v)) {
+        out.problems[i] = row_statements;
+        out.statement_errors.emplace_back(i, reading_problem());
+        continue;
+      }
+      out.diffuse[erbs_at].put(i, v.diffuse);
+      out.direct_normal[erbs_at].put(i, v.direct_normal);
+      if (!erbs_alone) continue;
+      out.altitude.put(i, v.altitude);
+      if (options.min_altitude_given && shown_altitude(v.altitude) < options.min_altitude) {
+        out.diffuse[erbs_at].clear(i);
+        out.direct_normal[erbs_at].clear(i);
+      }
+    }
+  }
+}
+
+// The precise models over readings first to last of one cell. Each row is
+// prepared once, just before it is the next row of the one being
+// finished; the rows just outside the range are prepared for DIRINT's
+// neighbours alone.
+void run_models(const cell_site& cell, size_t c, const block_inputs& in, size_t n, size_t first, size_t last,
+                bool statements_ran, block_outputs& out) {
+  const row_options& options = cell.options;
+  const model_run_settings& run = options.run;
+  const int offset = options.site.utc_offset_minutes;
+  const int64_t to_middle = seconds_to_middle(options.interval);
+  model_run_state state;
+  auto prepare = [&](size_t t, model_row_terms& terms, bool own) {
+    const size_t i = c * n + t;
+    const double ghi = in.ghi(c, t);
+    row_problem p = statements_ran ? static_cast<row_problem>(out.problems[i])
+                                   : basic_problem(ghi, in.seconds[t], offset);
+    if (own && !statements_ran) out.problems[i] = p;
+    model_row_input input = no_row_input();
+    if (p == row_ok) {
+      // The total as the command line takes it: a single.
+      input.ghi = static_cast<float>(ghi);
+      // Seconds from UTC to the site's clock and back are exact: the
+      // moment the command line computes is the reading's, moved to the
+      // interval's middle.
+      input.utc_seconds = in.seconds[t] + to_middle;
+      const double pressure = in.pressure(c, t);
+      input.pressure_pa = pressure > 0 ? 100 * pressure : not_a_number;
+      input.dew_point = in.dew_point(c, t);
+      input.clear_sky_ghi = in.clear_sky(c, t);
+    }
+    prepare_model_row(run, state, input, terms);
+  };
+  // Row t's terms live in slot t % 3: the row, the one before and the one
+  // after never share a slot.
+  model_row_terms slots[3];
+  auto slot = [&](size_t t) -> model_row_terms& { return slots[t % 3]; };
+  const bool neighbours = run.needs_neighbours;
+  if (neighbours && first > 0) prepare(first - 1, slot(first - 1), false);
+  prepare(first, slot(first), true);
+  component_split splits[model_count];
+  for (size_t t = first; t < last; ++t) {
+    if (t + 1 < last || (neighbours && t + 1 < n)) prepare(t + 1, slot(t + 1), t + 1 < last);
+    const model_row_terms& row = slot(t);
+    if (!row.known) continue;
+    const model_row_terms* previous = neighbours && t > 0 ? &slot(t - 1) : nullptr;
+    const model_row_terms* next = neighbours && t + 1 < n ? &slot(t + 1) : nullptr;
+    finish_model_row(run, previous, row, next, splits);
+    const size_t i = c * n + t;
+    const double altitude = altitude_of(row);
+    out.altitude.put(i, altitude);
+    const bool below = options.min_altitude_given && shown_altitude(altitude) < options.min_altitude;
+    for (size_t k = 0; k < run.models.size(); ++k) {
+      if (below) {
+        out.diffuse[k].clear(i);
+        out.direct_normal[k].clear(i);
+      } else if (run.models[k] != model_id::erbs) {
+        out.diffuse[k].put(i, splits[k].dhi);
+        out.direct_normal[k].put(i, splits[k].dni);
+      }
+    }
+  }
+}
+
+// A share of the work: some readings of one cell.
+struct model_task {
+  size_t cell, first, last;
+};
+
+std::string problem_text(row_problem p, double ghi) {
+  switch (p) {
+    case row_missing_ghi: return "missing ghi";
+    case row_ghi_too_large: {
+      char text[64];
+      std::snprintf(text, sizeof text, "unreadable ghi: %.17g (beyond a single)", ghi);
+      return text;
+    }
+    case row_missing_time: return "missing time";
+    case row_time_outside: return "time outside the years 1 to 9999 of the site's clock";
+    default: return "";
+  }
+}
+
+// How many threads to use for readings of the precise models: no more
+// than one per 16384 readings, where starting one costs more than it saves.
+unsigned thread_count(int asked, size_t readings) {
+  unsigned most = asked > 0 ? static_cast<unsigned>(asked) : std::max(1u, std::thread::hardware_concurrency());
+  const size_t worth = std::max<size_t>(1, readings / 16384);
+  return static_cast<unsigned>(std::min<size_t>(most, worth));
+}
+
+template <typename T>
+py::array_t<T> filled(size_t cells, size_t n) {
+  py::array_t<T> a({cells, n});
+  std::fill(a.mutable_data(), a.mutable_data() + cells * n, std::numeric_limits<T>::quiet_NaN());
+  return a;
+}
+
+// Splits a block of readings: cells (sites) by times. latitudes and
+// longitudes: the text of each cell's site; ghi, pressure, dew_point,
+// clear_sky: doubles of shape (cells, n), pressure in hPa, NaN for the
+// model's default; seconds: UTC seconds of the n times (NaT: int64 min).
+// Returns the columns by name, and the flagged readings (flat index, why).
+py::dict split_block(const split_settings& settings, const std::vector<std::string>& latitudes,
+                     const std::vector<std::string>& longitudes, const py::array_t<double>& ghi,
+                     const py::array_t<int64_t>& seconds, const py::array_t<double>& pressure,
+                     const py::array_t<double>& dew_point, const py::array_t<double>& clear_sky, int threads,
+                     bool with_errors) {
+  if (ghi.ndim() != 2) refuse("ghi: a block of cells by times is needed");
+  const size_t cells = static_cast<size_t>(ghi.shape(0));
+  const size_t n = static_cast<size_t>(ghi.shape(1));
+  if (latitudes.size() != cells || longitudes.size() != cells) refuse("a latitude and a longitude for each cell");
+  if (seconds.ndim() != 1 || static_cast<size_t>(seconds.shape(0)) != n) refuse("a time for each reading");
+  for (const py::array_t<double>* a : {&pressure, &dew_point, &clear_sky})
+    if (a->ndim() != 2 || a->shape(0) != ghi.shape(0) || a->shape(1) != ghi.shape(1))
+      refuse("weather values: one for each reading");
+  const py::array_t<int64_t> times = py::array_t<int64_t, py::array::c_style | py::array::forcecast>::ensure(seconds);
+
+  std::vector<cell_site> sites(cells);
+  for (size_t c = 0; c < cells; ++c) {
+    row_options& o = sites[c].options;
+    o = settings.options;
+    o.site = read_site(latitudes[c], longitudes[c], settings.utc_offset);
+    o.run = make_model_run(o.models, {o.site.sun.latitude, o.site.longitude, o.elevation}, settings.delta_t,
+                           o.interval.minutes);
+  }
+
+  const std::vector<model_id>& models = settings.options.models;
+  const bool precise = settings.options.run.needs_sun;
+  block_outputs out;
+  py::dict columns;
+  auto single_or_double = [&](bool single, out_column& column) -> py::object {
+    if (single) {
+      py::array_t<float> a = filled<float>(cells, n);
+      column.single = a.mutable_data();
+      return a;
+    }
+    py::array_t<double> a = filled<double>(cells, n);
+    column.precise = a.mutable_data();
+    return a;
+  };
+  columns["altitude"] = single_or_double(!precise, out.altitude);
+  out.diffuse.resize(models.size());
+  out.direct_normal.resize(models.size());
+  size_t erbs_at = 0;
+  for (size_t k = 0; k < models.size(); ++k) {
+    const bool erbs = models[k] == model_id::erbs;
+    if (erbs) erbs_at = k;
+    const std::string prefix = models.size() == 1 ? "" : std::string(info_of(models[k]).column) + "_";
+    columns[py::str(prefix + "diffuse")] = single_or_double(erbs, out.diffuse[k]);
+    columns[py::str(prefix + "direct_normal")] = single_or_double(erbs, out.direct_normal[k]);
+  }
+  out.problems.assign(cells * n, row_ok);
+
+  const block_inputs in{ghi.unchecked<2>(), times.data(), pressure.unchecked<2>(), dew_point.unchecked<2>(),
+                        clear_sky.unchecked<2>()};
+  {
+    py::gil_scoped_release unlocked;
+    if (settings.calculator) run_statements(sites, in, n, out, erbs_at, !precise);
+    if (precise) {
+      const unsigned count = thread_count(threads, cells * n);
+      // Whole cells when there are enough of them; else each cell's readings
+      // in as many runs as there are threads.
+      std::vector<model_task> tasks;
+      const size_t pieces = cells >= count ? 1 : (count + cells - 1) / cells;
+      for (size_t c = 0; c < cells; ++c)
+        for (size_t p = 0; p < pieces; ++p) {
+          const size_t first = n * p / pieces, last = n * (p + 1) / pieces;
+          if (first < last) tasks.push_back({c, first, last});
+        }
+      std::atomic<size_t> next_task{0};
+      auto work = [&] {
+        for (size_t k = next_task++; k < tasks.size(); k = next_task++)
+          run_models(sites[tasks[k].cell], tasks[k].cell, in, n, tasks[k].first, tasks[k].last, settings.calculator,
+                     out);
+      };
+      std::vector<std::thread> helpers;
+      for (unsigned h = 1; h < count; ++h) helpers.emplace_back(work);
+      work();
+      for (std::thread& h : helpers) h.join();
+    }
+  }
+
+  py::list error_rows, error_texts;
+  if (with_errors) {
+    size_t statement = 0;
+    for (size_t i = 0; i < cells * n; ++i) {
+      const auto p = static_cast<row_problem>(out.problems[i]);
+      if (p == row_ok) continue;
+      error_rows.append(i);
+      if (p == row_statements) error_texts.append(out.statement_errors[statement++].second);
+      else error_texts.append(problem_text(p, in.ghi(i / n, i % n)));
+    }
+  }
+  py::dict result;
+  result["columns"] = columns;
+  result["error_rows"] = error_rows;
+  result["error_texts"] = error_texts;
+  return result;
+}
+
+// The calculator's text of a single, as irradiance-split prints it.
+std::string calculator_text(float value) {
+  std::string text;
+  statements_guard guard;
+  append_value(value, text);
+  return text;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_core, m) {
+  m.doc() = "The calculator's statements and the field's models for arrays of readings.";
+  pthread_atfork(before_fork, after_fork, after_fork);
+
+  py::class_<split_settings>(m, "settings")
+      .def(py::init(&make_settings), py::arg("latitude"), py::arg("longitude"), py::arg("utc_offset"),
+           py::arg("model"), py::arg("interval"), py::arg("label"), py::arg("elevation"), py::arg("delta_t"),
+           py::arg("min_altitude"))
+      .def_property_readonly("columns",
+                             [](const split_settings& s) {
+                               std::vector<std::string> names;
+                               for (model_id m : s.options.models) {
+                                 const std::string prefix =
+                                     s.options.models.size() == 1 ? "" : std::string(info_of(m).column) + "_";
+                                 names.push_back(prefix + "diffuse");
+                                 names.push_back(prefix + "direct_normal");
+                               }
+                               return names;
+                             })
+      .def_property_readonly("single_altitude", [](const split_settings& s) { return !s.options.run.needs_sun; })
+      .def_property_readonly("models", [](const split_settings& s) {
+        std::vector<std::string> names;
+        for (model_id m : s.options.models) names.push_back(info_of(m).name);
+        return names;
+      });
+  m.def("check_site", [](const std::string& latitude, const std::string& longitude, const std::string& utc_offset) {
+    read_site(latitude, longitude, utc_offset);
+  });
+  m.def("split_block", &split_block, py::arg("settings"), py::arg("latitudes"), py::arg("longitudes"),
+        py::arg("ghi"), py::arg("seconds"), py::arg("pressure"), py::arg("dew_point"), py::arg("clear_sky"),
+        py::arg("threads"), py::arg("with_errors"));
+  m.def("calculator_text", &calculator_text, py::arg("value"));
+}
