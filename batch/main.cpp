@@ -156,15 +156,18 @@ int main(int argc, char** argv) {
 
   // The rows' file, and the days' and the page's when asked for: each
   // written under a temporary name where it replaces a file.
-  output_sink sink, daily, page;
-  const bool with_daily = !options.daily.empty(), with_page = !options.report.empty();
+  output_sink sink, daily, page, score;
+  const bool with_daily = !options.daily.empty(), with_page = !options.report.empty(),
+             with_score = !options.score.empty();
   const auto abandon_all = [&] {
     abandon_output(sink);
     if (with_daily) abandon_output(daily);
     if (with_page) abandon_output(page);
+    if (with_score) abandon_output(score);
   };
   if (!open_output(options.output, sink, message) || (with_daily && !open_output(options.daily, daily, message)) ||
-      (with_page && !open_output(options.report, page, message))) {
+      (with_page && !open_output(options.report, page, message)) ||
+      (with_score && !open_output(options.score, score, message))) {
     abandon_all();
     say(message);
     return status_failure;
@@ -177,7 +180,11 @@ int main(int argc, char** argv) {
   row_followers followers;
   followers.daily = with_daily ? &daily : nullptr;
   followers.report = with_page;
-  start_followers(followers, options.rows, plan.layout == reading_layout::month_day_time);
+  const bool score_dni = plan.extra_index(extra_column::measured_dni) >= 0,
+             score_dhi = plan.extra_index(extra_column::measured_dhi) >= 0;
+  start_followers(followers, options.rows, plan.layout == reading_layout::month_day_time, score_dni, score_dhi,
+                  options.keep_unclosed);
+  const bool with_followers = with_daily || with_page || followers.scoring;
 
   const bool model_run = !options.rows.models.empty();
   const std::string added = (model_run ? model_header_cells(options.rows) : added_header_cells(options.rows)) + "\n";
@@ -185,7 +192,7 @@ int main(int argc, char** argv) {
   progress_meter progress;
   start_progress(progress, inputs.total_bytes, options.quiet);
   row_totals totals;
-  const row_job job{&plan, &options.rows, &inputs, &sink, &progress, with_daily || with_page ? &followers : nullptr};
+  const row_job job{&plan, &options.rows, &inputs, &sink, &progress, with_followers ? &followers : nullptr};
   const int workers = worker_count(options, inputs);
   bool ok = write_output(sink, reinterpret_cast<const char*>(header.data), header.length, message) &&
             write_output(sink, added.data(), added.size(), message) &&
@@ -214,9 +221,14 @@ int main(int argc, char** argv) {
     ok = write_report_page(page, text, followers.days, followers.page_days, followers.page_days_left_out,
                            followers.chart, library, message);
   }
+  if (ok && with_score) {
+    const std::string text = score_file_text(followers.scores, static_cast<char>(options.rows.delimiter));
+    ok = write_output(score, text.data(), text.size(), message);
+  }
   if (ok) ok = finish_output(sink, message);
   if (ok && with_daily) ok = finish_output(daily, message);
   if (ok && with_page) ok = finish_output(page, message);
+  if (ok && with_score) ok = finish_output(score, message);
   if (!ok) {
     abandon_all();
     say(message);
@@ -228,6 +240,9 @@ int main(int argc, char** argv) {
                  static_cast<unsigned long long>(totals.rows), totals.rows == 1 ? "" : "s",
                  static_cast<unsigned long long>(totals.flagged), site.c_str(),
                  model_run ? ("; " + models_summary(options.rows, totals)).c_str() : "");
+    if (followers.scoring)
+      std::fprintf(stderr, "irradiance-split: %s\n%s", score_summary(followers.scores).c_str(),
+                   score_table(followers.scores).c_str());
   }
   return totals.flagged == 0 ? status_all_computed : status_rows_flagged;
 }

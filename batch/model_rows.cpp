@@ -164,6 +164,7 @@ void append_model_row(const row_options& options, const model_row& r, const mode
   facts.moment = r.moment;
   split.measured_dni = r.measured_dni;
   split.measured_dhi = r.measured_dhi;
+  split.altitude_shown = not_a_number;
   if (!r.computed) {
     out.append(2 * models + 2, sep);
     append_cell_text(r.problem, options.delimiter, out);
@@ -185,13 +186,12 @@ void append_model_row(const row_options& options, const model_row& r, const mode
     append_value(r.calculator.altitude, out);
     facts.altitude = r.calculator.altitude;
   }
-  if (options.min_altitude_given) {
-    // The guard compares the altitude as printed: a row that shows exactly
-    // the threshold is not below it.
-    double shown = 0;
-    std::from_chars(out.data() + altitude_at, out.data() + out.size(), shown);
-    facts.below_guard = shown < options.min_altitude;
-  }
+  // The guard and the scores compare the altitude as printed: a row that
+  // shows exactly the threshold is not below it.
+  double shown = 0;
+  std::from_chars(out.data() + altitude_at, out.data() + out.size(), shown);
+  split.altitude_shown = shown;
+  if (options.min_altitude_given) facts.below_guard = shown < options.min_altitude;
   for (size_t k = 0; k < models; ++k) {
     if (options.models[k] == model_id::erbs) {
       split.dhi[k] = r.calculator.diffuse;

@@ -20,6 +20,7 @@ struct model_facts {
   double dni[model_count];
   double measured_dni;      // NaN: not measured or absent
   double measured_dhi;
+  double altitude_shown;    // the output's altitude column, as printed
 };
 
 // The cells added to every row of a model run, after the input's fields.

@@ -97,7 +97,7 @@ options_outcome parse_batch_options(int argc, char** argv, batch_options& option
   std::string latitude, longitude, utc_offset, interval, label, unit, delimiter;
   std::vector<std::string> markers;
   std::string model_list, year, delta_t, elevation;
-  std::string weather_names[3];
+  std::string weather_names[3], measured_names[2];
   app.add_option("FILE", options.files);
   CLI::Option* output = app.add_option("-o,--output", options.output);
   CLI::Option* renames[] = {
@@ -123,6 +123,10 @@ options_outcome parse_batch_options(int argc, char** argv, batch_options& option
   CLI::Option* weather_options[3] = {app.add_option("--pressure-column", weather_names[0]),
                                      app.add_option("--dew-point-column", weather_names[1]),
                                      app.add_option("--clear-sky-column", weather_names[2])};
+  CLI::Option* measured_options[2] = {app.add_option("--measured-dni", measured_names[0]),
+                                      app.add_option("--measured-dhi", measured_names[1])};
+  CLI::Option* score_option = app.add_option("--score", options.score);
+  app.add_flag("--keep-unclosed", options.keep_unclosed);
   app.add_flag("-q,--quiet", options.quiet);
 
   try {
@@ -208,10 +212,20 @@ options_outcome parse_batch_options(int argc, char** argv, batch_options& option
       return usage_error(o->get_name() + " -: standard output already has " +
                          (options.output == "-" ? "the rows; give -o FILE" : "another output"));
   }
-  if ((!options.daily.empty() && options.daily != "-" && options.daily == options.output) ||
-      (!options.report.empty() && options.report != "-" &&
-       (options.report == options.output || options.report == options.daily)))
-    return usage_error("--output, --daily and --report each need a file of their own");
+  if (score_option->count() > 0) {
+    if (options.score.empty()) return usage_error("--score: the file name is empty");
+    if (options.score == "-" && ++to_standard_output > 1)
+      return usage_error(std::string("--score -: standard output already has ") +
+                         (options.output == "-" ? "the rows; give -o FILE" : "another output"));
+  }
+  {
+    // Each output a file of its own.
+    const std::string* named[] = {&options.output, &options.daily, &options.report, &options.score};
+    for (size_t a = 0; a < 4; ++a)
+      for (size_t b = a + 1; b < 4; ++b)
+        if (!named[a]->empty() && *named[a] != "-" && *named[a] == *named[b])
+          return usage_error("--output, --daily, --report and --score each need a file of their own");
+  }
   if (workers->count() > 0) {
     long n = 0;
     if (!read_whole_number(jobs, 1, 256, n)) return bad_value("--jobs", jobs, "a number of processes from 1 to 256");
@@ -220,6 +234,19 @@ options_outcome parse_batch_options(int argc, char** argv, batch_options& option
   int standard_inputs = 0;
   for (const std::string& f : options.files) standard_inputs += f == "-";
   if (standard_inputs > 1) return usage_error("standard input (-) can be read only once");
+
+  // The measured components, for the scores.
+  for (int m = 0; m < 2; ++m) {
+    if (measured_options[m]->count() == 0) continue;
+    if (measured_names[m].empty()) return usage_error(measured_options[m]->get_name() + ": the column name is empty");
+    options.names.extra[3 + m] = measured_names[m];
+  }
+  const bool measured = !measured_names[0].empty() || !measured_names[1].empty();
+  if (!options.score.empty() && !measured)
+    return usage_error("--score compares the models with measurements: name them with --measured-dni or --measured-dhi");
+  if (options.keep_unclosed && (measured_names[0].empty() || measured_names[1].empty()))
+    return usage_error("--keep-unclosed keeps rows whose measured components do not close: it needs both "
+                       "--measured-dni and --measured-dhi");
 
   // The models and what they read besides the reading.
   if (model_option->count() > 0) {
@@ -244,6 +271,8 @@ options_outcome parse_batch_options(int argc, char** argv, batch_options& option
   if (elevation_option->count() > 0 &&
       (!read_decimal(elevation, rows.elevation) || rows.elevation < -500 || rows.elevation > 9000))
     return bad_value("--elevation", elevation, "a height from -500 to 9000 metres");
+  // Scores compare models: the calculator's alone unless others are named.
+  if (measured && rows.models.empty()) rows.models.push_back(model_id::erbs);
   rows.run = make_model_run(rows.models, {rows.site.sun.latitude, rows.site.longitude, rows.elevation}, dt,
                             rows.interval.minutes);
   return options_outcome::run;

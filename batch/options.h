@@ -14,6 +14,8 @@ struct batch_options {
   bool unit_given = false;         // --total-unit; else a TOA5 file's units may decide
   std::string daily;               // --daily FILE: the days' sums; empty: none
   std::string report;              // --report FILE: the page; empty: none
+  std::string score;               // --score FILE: the models' scores; empty: none
+  bool keep_unclosed = false;      // --keep-unclosed
   int jobs = 0;                    // 0: one per processor
   bool quiet = false;
   bool year_given = false;         // --year

@@ -16,7 +16,8 @@ bool take_day(row_followers& f, const day_record& d, std::string& message) {
 
 }  // namespace
 
-void start_followers(row_followers& f, const row_options& options, bool calendar) {
+void start_followers(row_followers& f, const row_options& options, bool calendar, bool score_dni, bool score_dhi,
+                     bool keep_unclosed) {
   f.delimiter = static_cast<char>(options.delimiter);
   f.days = day_sums{};
   f.days.interval_minutes = options.interval.minutes;
@@ -26,6 +27,8 @@ void start_followers(row_followers& f, const row_options& options, bool calendar
   f.below_guard = 0;
   const size_t splits = options.models.empty() ? 1 : options.models.size();
   start_chart(f.chart, options.interval.minutes, calendar, splits, chart_budget(splits));
+  f.scoring = score_dni || score_dhi;
+  start_scores(f.scores, options.models, score_dni, score_dhi, keep_unclosed);
 }
 
 bool follow_rows(row_followers& f, const row_facts* rows, const model_facts* splits, size_t n,
@@ -35,8 +38,10 @@ bool follow_rows(row_followers& f, const row_facts* rows, const model_facts* spl
     const row_facts& row = rows[i];
     const model_facts* split = splits != nullptr ? splits + i : nullptr;
     f.below_guard += row.computed && row.below_guard;
-    add_row(f.days, row, split, [&](const day_record& d) { ok = ok && take_day(f, d, message); });
+    if (f.daily != nullptr || f.report)
+      add_row(f.days, row, split, [&](const day_record& d) { ok = ok && take_day(f, d, message); });
     if (f.report) add_to_chart(f.chart, row, split);
+    if (f.scoring && split != nullptr) score_row(f.scores, row, *split);
   }
   return ok;
 }

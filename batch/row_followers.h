@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "batch/daily_sums.h"
+#include "batch/model_scores.h"
 #include "batch/output_file.h"
 #include "batch/reading_row.h"
 #include "batch/report_chart.h"
@@ -21,12 +22,16 @@ struct row_followers {
   uint64_t page_days_left_out = 0;
   report_chart chart;
   uint64_t below_guard = 0;
+  bool scoring = false;          // measured components named: the models' scores
+  model_scores scores;
 };
 
 // The page lists this many days at most; the daily file has them all.
 constexpr size_t page_days_limit = 3700;
 
-void start_followers(row_followers& f, const row_options& options, bool calendar);
+// scored: which measured components the scores compare (none: no scores).
+void start_followers(row_followers& f, const row_options& options, bool calendar, bool score_dni, bool score_dhi,
+                     bool keep_unclosed);
 // The facts of n rows, and in a model run their models' facts (else null).
 // False with a message when the daily file cannot be written.
 bool follow_rows(row_followers& f, const row_facts* rows, const model_facts* splits, size_t n, std::string& message);

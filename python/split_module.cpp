@@ -196,6 +196,18 @@ site_clock_reading clock_reading(int64_t utc_seconds, int offset_minutes) {
   return r;
 }
 
+// The columns of the models, as the command line names them less its
+// units: diffuse, direct_normal; for several models erbs_diffuse, ...
+std::vector<std::string> split_column_names(const std::vector<model_id>& models) {
+  std::vector<std::string> names;
+  for (model_id m : models) {
+    const std::string prefix = models.size() == 1 ? "" : std::string(info_of(m).column) + "_";
+    names.push_back(prefix + "diffuse");
+    names.push_back(prefix + "direct_normal");
+  }
+  return names;
+}
+
 // One column of output: singles for the calculator's values, doubles for
 // the precise ones.
 struct out_column {
@@ -403,13 +415,13 @@ py::dict split_block(const split_settings& settings, const std::vector<std::stri
   columns["altitude"] = single_or_double(!precise, out.altitude);
   out.diffuse.resize(models.size());
   out.direct_normal.resize(models.size());
+  const std::vector<std::string> names = split_column_names(models);
   size_t erbs_at = 0;
   for (size_t k = 0; k < models.size(); ++k) {
     const bool erbs = models[k] == model_id::erbs;
     if (erbs) erbs_at = k;
-    const std::string prefix = models.size() == 1 ? "" : std::string(info_of(models[k]).column) + "_";
-    columns[py::str(prefix + "diffuse")] = single_or_double(erbs, out.diffuse[k]);
-    columns[py::str(prefix + "direct_normal")] = single_or_double(erbs, out.direct_normal[k]);
+    columns[py::str(names[2 * k])] = single_or_double(erbs, out.diffuse[k]);
+    columns[py::str(names[2 * k + 1])] = single_or_double(erbs, out.direct_normal[k]);
   }
   out.problems.assign(cells * n, row_ok);
 
@@ -478,18 +490,17 @@ PYBIND11_MODULE(_core, m) {
       .def(py::init(&make_settings), py::arg("latitude"), py::arg("longitude"), py::arg("utc_offset"),
            py::arg("model"), py::arg("interval"), py::arg("label"), py::arg("elevation"), py::arg("delta_t"),
            py::arg("min_altitude"))
-      .def_property_readonly("columns",
+      .def_property_readonly("columns", [](const split_settings& s) { return split_column_names(s.options.models); })
+      // For the altitude and each column: the calculator's single?
+      .def_property_readonly("singles",
                              [](const split_settings& s) {
-                               std::vector<std::string> names;
+                               std::vector<bool> singles{!s.options.run.needs_sun};
                                for (model_id m : s.options.models) {
-                                 const std::string prefix =
-                                     s.options.models.size() == 1 ? "" : std::string(info_of(m).column) + "_";
-                                 names.push_back(prefix + "diffuse");
-                                 names.push_back(prefix + "direct_normal");
+                                 singles.push_back(m == model_id::erbs);
+                                 singles.push_back(m == model_id::erbs);
                                }
-                               return names;
+                               return singles;
                              })
-      .def_property_readonly("single_altitude", [](const split_settings& s) { return !s.options.run.needs_sun; })
       .def_property_readonly("models", [](const split_settings& s) {
         std::vector<std::string> names;
         for (model_id m : s.options.models) names.push_back(info_of(m).name);
