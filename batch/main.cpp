@@ -218,6 +218,7 @@ int main(int argc, char** argv) {
     text.flagged = totals.flagged;
     text.below_guard = followers.below_guard;
     text.models = options.rows.models;
+    if (followers.scoring) text.scores = &followers.scores;
     ok = write_report_page(page, text, followers.days, followers.page_days, followers.page_days_left_out,
                            followers.chart, library, message);
   }

@@ -18,6 +18,10 @@ void add_bucket(report_chart& c, size_t into_at, const chart_bucket& from, const
   into.with_split += from.with_split;
   into.total_sum += from.total_sum;
   into.altitude_sum += from.altitude_sum;
+  for (int q = 0; q < 2; ++q) {
+    into.measured_sum[q] += from.measured_sum[q];
+    into.measured_count[q] += from.measured_count[q];
+  }
   const size_t stride = 2 * c.splits;
   for (size_t k = 0; k < stride; ++k) c.split_sums[into_at * stride + k] += sums[k];
 }
@@ -90,6 +94,14 @@ void add_to_chart(report_chart& c, const row_facts& row, const model_facts* spli
         sums[2 * k + 1] = split != nullptr ? split->dni[k] : row.direct_normal;
       }
     }
+  }
+  if (split != nullptr) {
+    const double measured[2] = {split->measured_dni, split->measured_dhi};
+    for (int q = 0; q < 2; ++q)
+      if (c.measured[q] && std::isfinite(measured[q])) {
+        b.measured_sum[q] = measured[q];
+        b.measured_count[q] = 1;
+      }
   }
   if (!c.buckets.empty() && c.buckets.back().start == b.start) {
     add_bucket(c, c.buckets.size() - 1, b, sums);

@@ -16,6 +16,9 @@ struct chart_bucket {
   uint32_t computed = 0, with_split = 0;
   double total_sum = 0, altitude_sum = 0;
   float total_max = 0;
+  // The measured direct normal and diffuse, where the rows have them.
+  double measured_sum[2] = {0, 0};
+  uint32_t measured_count[2] = {0, 0};
 };
 
 struct report_chart {
@@ -24,6 +27,7 @@ struct report_chart {
   size_t budget = 100000;
   bool calendar = false;    // the calculator's calendar: no year
   size_t splits = 1;        // models whose split is drawn
+  bool measured[2] = {false, false};  // measured direct normal, diffuse drawn
   std::vector<chart_bucket> buckets;
   // Per bucket, `splits` pairs of sums: diffuse, direct normal.
   std::vector<double> split_sums;

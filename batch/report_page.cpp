@@ -56,16 +56,19 @@ struct split_line {
   bool dashed;
 };
 
-std::vector<split_line> split_lines(const std::vector<model_id>& models) {
-  if (models.size() <= 1) return {{"diffuse", "#1f77b4", false}, {"direct normal", "#ff7f0e", false}};
+std::vector<split_line> split_lines(const std::vector<model_id>& models, const bool measured[2]) {
+  std::vector<split_line> lines;
+  if (models.size() <= 1) lines = {{"diffuse", "#1f77b4", false}, {"direct normal", "#ff7f0e", false}};
   static constexpr const char* palette[model_count] = {"#ff7f0e", "#1f77b4", "#2ca02c", "#d62728",
                                                        "#9467bd", "#8c564b", "#e377c2", "#17becf"};
-  std::vector<split_line> lines;
-  for (size_t k = 0; k < models.size(); ++k) {
+  for (size_t k = 0; k < models.size() && models.size() > 1; ++k) {
     const std::string name = info_of(models[k]).name;
     lines.push_back({name + " diffuse", palette[k], true});
     lines.push_back({name + " direct normal", palette[k], false});
   }
+  // What the instruments saw, in black.
+  if (measured[0]) lines.push_back({"measured direct normal", "#000000", false});
+  if (measured[1]) lines.push_back({"measured diffuse", "#000000", true});
   return lines;
 }
 
@@ -91,7 +94,7 @@ std::string series_json(const report_chart& c, const std::vector<model_id>& mode
   out += ",\"bucketed\":";
   out += c.width > c.interval ? "true" : "false";
   out += ",\"lines\":[";
-  const std::vector<split_line> lines = split_lines(models);
+  const std::vector<split_line> lines = split_lines(models, c.measured);
   for (size_t i = 0; i < lines.size(); ++i) {
     out += i > 0 ? ",{\"name\":" : "{\"name\":";
     append_json_text(lines[i].name, out);
@@ -103,7 +106,7 @@ std::string series_json(const report_chart& c, const std::vector<model_id>& mode
   const int64_t origin = c.buckets.empty() ? 0 : c.buckets.front().start;
   out += ",\"width\":" + std::to_string(c.width) + ",\"origin\":" + std::to_string(origin * 60000) + ",\"points\":[";
   std::string gap = ",null,null";
-  for (size_t k = 0; k < 2 * c.splits + 1; ++k) gap += ",null";
+  for (size_t k = 0; k < lines.size() + 1; ++k) gap += ",null";
   for (size_t i = 0; i < c.buckets.size(); ++i) {
     const chart_bucket& b = c.buckets[i];
     if (i > 0) {
@@ -122,6 +125,11 @@ std::string series_json(const report_chart& c, const std::vector<model_id>& mode
     for (size_t k = 0; k < 2 * c.splits; ++k) {
       out += ',';
       append_mean(sums[k], b.with_split, 1, out);
+    }
+    for (int q = 0; q < 2; ++q) {
+      if (!c.measured[q]) continue;
+      out += ',';
+      append_mean(b.measured_sum[q], b.measured_count[q], 1, out);
     }
     out += ',';
     append_mean(b.altitude_sum, b.computed, 2, out);
@@ -175,6 +183,37 @@ std::string day_rows(const std::vector<day_record>& days, const day_sums& sums) 
     out += "</tr>\n";
   }
   return out;
+}
+
+// The section of the models' scores: the rows scored and the score file's
+// figures, the best model first.
+std::string score_section(const model_scores* scores) {
+  if (scores == nullptr) return std::string();
+  std::string out = "<h2>Models against the measurements</h2>\n<p class=\"note\">" +
+                    html_text(score_summary(*scores)) +
+                    ". Errors are the modelled minus the measured value, in W/m² and in percent of the mean measured "
+                    "value; the models are ranked by the RMSE of the " +
+                    (scores->dni ? "direct normal" : "diffuse") + ".</p>\n";
+  out += "<table class=\"days\" id=\"scores\"><thead><tr><th>model</th><th>quantity</th><th>rows</th>"
+         "<th>mean measured</th><th>MBE</th><th>RMSE</th><th>MAE</th><th>MBE %</th><th>RMSE %</th></tr></thead>"
+         "<tbody>\n";
+  const std::vector<score_figures> lines = score_lines(*scores);
+  for (size_t k : ranked_models(*scores))
+    for (const score_figures& f : lines) {
+      if (f.model != scores->models[k]) continue;
+      out += "<tr><td>" + std::string(info_of(f.model).name) + "</td><td>" + (f.quantity == 0 ? "dni" : "dhi") +
+             "</td><td>" + std::to_string(f.rows) + "</td>";
+      for (double v : {f.mean, f.mbe, f.rmse, f.mae, f.mbe_percent, f.rmse_percent}) {
+        out += "<td>";
+        if (std::isnan(v))
+          out += "-";
+        else
+          append_number(v, 2, out);
+        out += "</td>";
+      }
+      out += "</tr>\n";
+    }
+  return out + "</tbody></table>\n";
 }
 
 std::string count_text(uint64_t n, const char* one, const char* many) {
@@ -291,6 +330,7 @@ bool write_report_page(output_sink& sink, const report_text& text, const day_sum
     else if (name == "DYGRAPH_CSS") value = library.style;
     else if (name == "DYGRAPH_JS") value = library.script;
     else if (name == "SERIES") value = series_json(chart, text.models);
+    else if (name == "SCORES") value = score_section(text.scores);
     if (!write_output(sink, value.data(), value.size(), message)) return false;
     at = close + 2;
   }

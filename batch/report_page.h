@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "batch/daily_sums.h"
+#include "batch/model_scores.h"
 #include "batch/output_file.h"
 #include "batch/report_chart.h"
 
@@ -33,6 +34,7 @@ struct report_text {
   std::string label;                // end, start or center
   uint64_t rows = 0, flagged = 0, below_guard = 0;
   std::vector<model_id> models;     // empty: the calculator's alone
+  const model_scores* scores = nullptr;  // the models against the measurements, when scored
 };
 
 // Text from the inputs as HTML text: & < > " ' escaped.

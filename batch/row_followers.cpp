@@ -28,6 +28,8 @@ void start_followers(row_followers& f, const row_options& options, bool calendar
   const size_t splits = options.models.empty() ? 1 : options.models.size();
   start_chart(f.chart, options.interval.minutes, calendar, splits, chart_budget(splits));
   f.scoring = score_dni || score_dhi;
+  f.chart.measured[0] = score_dni;
+  f.chart.measured[1] = score_dhi;
   start_scores(f.scores, options.models, score_dni, score_dhi, keep_unclosed);
 }
 
