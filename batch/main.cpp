@@ -1,6 +1,8 @@
 // irradiance-split: the calculator over whole CSV files.
+#include <climits>
 #include <cmath>
 #include <csignal>
+#include <functional>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,6 +21,7 @@
 #include "batch/row_followers.h"
 #include "batch/row_pipeline.h"
 #include "batch/site.h"
+#include "batch/timestamp.h"
 #include "batch/toa5.h"
 #include "batch/total_unit.h"
 
@@ -70,6 +73,32 @@ int worker_count(const batch_options& options, const input_set& inputs) {
   if (cpus <= 1) return 1;
   if (inputs.total_bytes != 0 && inputs.total_bytes < 4 * rows_chunk_bytes) return 1;
   return static_cast<int>(cpus);
+}
+
+constexpr int no_foreign_clock = INT32_MIN;
+
+// The clock of the first rows' timestamps where it is not the calculator's
+// (the first hundred rows are looked at), or no_foreign_clock.
+int first_foreign_clock(const column_plan& plan, const row_options& options, const uint8_t* data, size_t length) {
+  std::vector<csv_field> fields;
+  std::vector<uint8_t> scratch;
+  size_t at = 0;
+  for (int looked = 0; at < length && looked < 100; ++looked) {
+    csv_boundary_scanner scanner;
+    scanner.delimiter = options.delimiter;
+    size_t consumed = 0;
+    find_record_end(scanner, data + at, length - at, consumed);
+    const csv_record_bytes record = record_without_line_end(data + at, consumed);
+    at += consumed;
+    split_csv_record(record, fields, scratch, options.delimiter, static_cast<size_t>(plan.timestamp) + 1);
+    if (fields.size() <= static_cast<size_t>(plan.timestamp)) continue;
+    const csv_field stamp = without_blanks(fields[static_cast<size_t>(plan.timestamp)]);
+    site_clock_reading reading{};
+    if (read_site_timestamp(stamp.data, stamp.length, reading, options.site.utc_offset_minutes) &&
+        reading.offset_given && reading.offset_minutes != options.site.utc_offset_minutes)
+      return reading.offset_minutes;
+  }
+  return no_foreign_clock;
 }
 
 // "models disc, dirint; sun: SPA, delta T 69.2 s (Espenak-Meeus)"
@@ -192,7 +221,18 @@ int main(int argc, char** argv) {
   progress_meter progress;
   start_progress(progress, inputs.total_bytes, options.quiet);
   row_totals totals;
-  const row_job job{&plan, &options.rows, &inputs, &sink, &progress, with_followers ? &followers : nullptr};
+  // A site that may not be the station's: said before the rows and again
+  // in the summary.
+  const std::string longitude = options.rows.site.given ? longitude_warning(options.rows.site) : std::string();
+  if (!longitude.empty()) say("warning: " + longitude);
+  std::function<void(const uint8_t*, size_t)> first_rows;
+  if (!options.rows.site.given && plan.layout == reading_layout::timestamp)
+    first_rows = [&](const uint8_t* data, size_t length) {
+      const int offset = first_foreign_clock(plan, options.rows, data, length);
+      if (offset != no_foreign_clock) say("warning: " + foreign_clock_warning(offset));
+    };
+  const row_job job{&plan,     &options.rows, &inputs, &sink, &progress, with_followers ? &followers : nullptr,
+                    first_rows};
   const int workers = worker_count(options, inputs);
   bool ok = write_output(sink, reinterpret_cast<const char*>(header.data), header.length, message) &&
             write_output(sink, added.data(), added.size(), message) &&
@@ -218,6 +258,9 @@ int main(int argc, char** argv) {
     text.flagged = totals.flagged;
     text.below_guard = followers.below_guard;
     text.models = options.rows.models;
+    if (totals.foreign_clock_rows > 0)
+      say("warning: " + foreign_clock_warning(totals.foreign_clock, totals.foreign_clock_rows));
+    if (!longitude.empty()) say("warning: " + longitude);
     if (followers.scoring) text.scores = &followers.scores;
     ok = write_report_page(page, text, followers.days, followers.page_days, followers.page_days_left_out,
                            followers.chart, library, message);
@@ -241,6 +284,9 @@ int main(int argc, char** argv) {
                  static_cast<unsigned long long>(totals.rows), totals.rows == 1 ? "" : "s",
                  static_cast<unsigned long long>(totals.flagged), site.c_str(),
                  model_run ? ("; " + models_summary(options.rows, totals)).c_str() : "");
+    if (totals.foreign_clock_rows > 0)
+      say("warning: " + foreign_clock_warning(totals.foreign_clock, totals.foreign_clock_rows));
+    if (!longitude.empty()) say("warning: " + longitude);
     if (followers.scoring)
       std::fprintf(stderr, "irradiance-split: %s\n%s", score_summary(followers.scores).c_str(),
                    score_table(followers.scores).c_str());

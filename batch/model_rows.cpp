@@ -6,7 +6,7 @@
 
 #include "batch/decimal_text.h"
 #include "batch/message_text.h"
-#include "batch/option_values.h"
+#include "batch/number_cells.h"
 
 namespace {
 
@@ -25,6 +25,8 @@ struct model_row {
   calculator_values calculator{};
   model_row_terms terms;
   double measured_dni = not_a_number, measured_dhi = not_a_number;
+  bool foreign_clock_seen = false;  // a timestamp in another clock than the calculator's, no site given
+  int foreign_clock = 0;
 };
 
 // The process's state for model rows: the rows of the chunk, the sun's
@@ -62,7 +64,9 @@ double optional_number(const row_options& options, int index, std::string* why) 
     return not_a_number;
   }
   double value = 0;
-  if (!read_decimal(std::string(reinterpret_cast<const char*>(f.data), f.length), value)) {
+  std::string scratch;
+  const csv_field number = with_decimal_point(f, options.decimal_comma, scratch);
+  if (!read_plain_decimal(number.data, number.length, value)) {
     if (why != nullptr) *why = "\"" + shown_text(f.data, f.length, 24) + "\" not a number";
     return not_a_number;
   }
@@ -100,6 +104,13 @@ void read_model_row(const column_plan& plan, const row_options& options, csv_rec
   r.moment_known = false;
   r.measured_dni = r.measured_dhi = not_a_number;
   bool ok = read_reading_row(plan, options, record);
+  r.foreign_clock_seen = false;
+  if (for_output) {
+    row_totals clock;
+    count_row_clock(options, clock);
+    r.foreign_clock_seen = clock.foreign_clock_rows > 0;
+    r.foreign_clock = clock.foreign_clock;
+  }
   const size_t fields = reading_field_count();
   r.padding = fields < plan.header_fields ? plan.header_fields - fields : 0;
   if (ok && for_output && names_model(options, model_id::erbs)) {
@@ -282,6 +293,7 @@ void append_model_chunk_rows(const column_plan& plan, const row_options& options
     append_model_row(options, r, previous, next, out, row_fact, split);
     ++totals.rows;
     if (!r.computed) ++totals.flagged;
+    if (r.foreign_clock_seen && totals.foreign_clock_rows++ == 0) totals.foreign_clock = r.foreign_clock;
     if (r.computed && options.run.needs_sun) {
       const double dt = r.terms.delta_t;
       if (!totals.delta_t_used || dt < totals.delta_t_low) totals.delta_t_low = dt;

@@ -1,6 +1,7 @@
 #include "batch/options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <limits>
@@ -20,28 +21,42 @@ namespace {
 // The whole help fits one screen of 24 lines and 80 columns.
 constexpr const char* help_text =
     "Usage: irradiance-split [OPTION]... [FILE]...\n"
-    "Splits measured global horizontal irradiance into diffuse and direct normal\n"
-    "with the calculator's digits. Reads CSV FILEs (none or -: standard input).\n"
+    "Splits measured global horizontal irradiance from CSV FILEs (none or -: standard\n"
+    "input) into diffuse and direct normal: the calculator's digits, or other models.\n"
     "  -o, --output FILE    write to FILE, renamed into place at the end\n"
-    "  --latitude DEG --longitude DEG --utc-offset +HH:MM   the site, all three\n"
-    "                       (north, east positive; default 36.2 139.26 +09:00)\n"
-    "  --interval MIN       rows stand for MIN minutes: sun at the middle\n"
-    "  --label end|start|center  what the timestamp marks (default: end)\n"
+    "  --lat DEG --lon DEG --utc-offset +HH:MM  the site, all three (north and east\n"
+    "                       positive; default 36.2 139.26 +09:00, the calculator's)\n"
+    "  --interval MIN [--label end|start|center]  rows stand for MIN minutes\n"
     "  --total-unit UNIT    W/m2 (default), kW/m2, Wh/m2, kWh/m2, J/m2, kJ/m2, MJ/m2\n"
-    "  --na TEXT            TEXT marks a missing value (repeatable)\n"
-    "  --delimiter C        , (default) ; | or tab, for input and output\n"
+    "  --na TEXT (repeatable)  --delimiter , ; | tab  --decimal-comma (812,5)\n"
     "  --min-altitude DEG   below DEG altitude: no diffuse or direct normal\n"
-    "  --daily FILE         the days' sums (kWh/m2); --report FILE.html a page\n"
-    "  --month-column NAME  and --day-, --time-, --total-, --timestamp-column:\n"
-    "                       the header's names of the reading's columns\n"
-    "  -j, --jobs N         worker processes (default: one per CPU)\n"
-    "  -q, --quiet          no progress bar, no summary;  -h, --help;  --version\n"
+    "  --model NAME[,...]   erbs (the calculator's, default), erbs-driesse, orgill-\n"
+    "                       hollands, boland, louche, disc, dirint, engerer2 or all;\n"
+    "                       --list-models names their sources and what they read\n"
+    "  --year Y --elevation M --delta-t S, --pressure-column, --dew-point-column,\n"
+    "                       --clear-sky-column NAME: what the models read\n"
+    "  --measured-dni, --measured-dhi COLUMN  --score FILE [--keep-unclosed]\n"
+    "  --qc [--keep-implausible]  physical limits  --daily FILE  --report FILE.html\n"
+    "  --month-column NAME and --day-, --time-, --total-, --timestamp-column\n"
+    "  -j, --jobs N   -q, --quiet   -h, --help   --version\n"
     "Columns: month, day, time, total; or timestamp, total (any case). time as typed\n"
     "in the calculator (12:30); timestamp YYYY-MM-DD HH:MM[:SS][Z|+hh:mm], site time\n"
-    "without an offset; seconds are dropped. TOA5 logger files are read as such.\n"
-    "Adds sun_time (with --interval), altitude_deg, diffuse_w_m2, direct_normal_w_m2,\n"
-    "error (and note with --min-altitude).\n"
+    "without an offset; seconds are dropped (the models keep them). TOA5 is read.\n"
+    "Adds sun_time (with --interval), altitude_deg, the split, error (and note).\n"
     "Exit status: 0 all rows computed, 1 some rows flagged, 2 failure.\n";
+
+// The models, their papers and what they read: --list-models.
+std::string model_list_text() {
+  std::string text = "Models of --model (all: every one, in this order):\n";
+  for (int k = 0; k < model_count; ++k) {
+    const model_info& m = info_of(static_cast<model_id>(k));
+    text += "  " + std::string(m.name) + std::string(17 - std::string(m.name).size(), ' ') + m.source + "\n";
+    if (std::string(m.inputs) != "-") text += std::string(19, ' ') + "reads " + m.inputs + "\n";
+  }
+  text += "Every model but erbs computes a precise sun (NREL's SPA) for the moment to the\n"
+          "second; erbs is the calculator's own statements, digit for digit.\n";
+  return text;
+}
 
 // A usage error: the reason and where to look, on standard error.
 options_outcome usage_error(const std::string& reason) {
@@ -89,6 +104,55 @@ bool read_label(const std::string& text, interval_label& label) {
 
 }  // namespace
 
+namespace {
+
+// Edits (insertions, deletions, substitutions) from one name to another.
+size_t edit_distance(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// The first option of the command line the program does not know, with the
+// closest one it knows when that is within two edits; empty when every
+// option is known.
+std::string unknown_option(const CLI::App& app, int argc, char** argv) {
+  std::vector<std::string> known;
+  for (const CLI::Option* o : app.get_options())
+    for (const std::string& name : o->get_lnames()) known.push_back("--" + name);
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--") break;
+    if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) continue;
+    const std::string name = arg.substr(0, arg.find('='));
+    if (std::find(known.begin(), known.end(), name) != known.end()) continue;
+    std::string best;
+    size_t best_distance = 3;
+    for (const std::string& k : known) {
+      const size_t d = edit_distance(name, k);
+      if (d < best_distance) {
+        best_distance = d;
+        best = k;
+      }
+    }
+    std::string message = "unknown option " + shown_text(name, 40);
+    if (!best.empty()) message += "; did you mean " + best + "?";
+    return message;
+  }
+  return std::string();
+}
+
+}  // namespace
+
 options_outcome parse_batch_options(int argc, char** argv, batch_options& options) {
   CLI::App app{"", "irradiance-split"};
   app.set_version_flag("--version", std::string("irradiance-split ") + IRR_VERSION);
@@ -97,6 +161,7 @@ options_outcome parse_batch_options(int argc, char** argv, batch_options& option
   std::string latitude, longitude, utc_offset, interval, label, unit, delimiter;
   std::vector<std::string> markers;
   std::string model_list, year, delta_t, elevation;
+  bool list_models = false;
   std::string weather_names[3], measured_names[2];
   app.add_option("FILE", options.files);
   CLI::Option* output = app.add_option("-o,--output", options.output);
@@ -106,7 +171,8 @@ options_outcome parse_batch_options(int argc, char** argv, batch_options& option
       app.add_option("--timestamp-column", timestamp),
   };
   CLI::Option* guard = app.add_option("--min-altitude", min_altitude);
-  CLI::Option* site_options[] = {app.add_option("--latitude", latitude), app.add_option("--longitude", longitude),
+  CLI::Option* site_options[] = {app.add_option("--lat,--latitude", latitude),
+                                 app.add_option("--lon,--longitude", longitude),
                                  app.add_option("--utc-offset", utc_offset)};
   CLI::Option* interval_option = app.add_option("--interval", interval);
   CLI::Option* label_option = app.add_option("--label", label);
@@ -127,6 +193,10 @@ options_outcome parse_batch_options(int argc, char** argv, batch_options& option
                                       app.add_option("--measured-dhi", measured_names[1])};
   CLI::Option* score_option = app.add_option("--score", options.score);
   app.add_flag("--keep-unclosed", options.keep_unclosed);
+  app.add_flag("--decimal-comma", options.rows.decimal_comma);
+  app.add_flag("--qc", options.qc);
+  app.add_flag("--keep-implausible", options.keep_implausible);
+  app.add_flag("--list-models", list_models);
   app.add_flag("-q,--quiet", options.quiet);
 
   try {
@@ -136,8 +206,11 @@ options_outcome parse_batch_options(int argc, char** argv, batch_options& option
   } catch (const CLI::CallForVersion& e) {
     return print_and_check(std::string(e.what()) + "\n");
   } catch (const CLI::ParseError& e) {
+    const std::string unknown = unknown_option(app, argc, argv);
+    if (!unknown.empty()) return usage_error(unknown);
     return usage_error(e.what());
   }
+  if (list_models) return print_and_check(model_list_text());
 
   if (output->count() > 0 && options.output.empty()) return usage_error("--output: the file name is empty");
   for (CLI::Option* o : renames)
@@ -184,7 +257,7 @@ options_outcome parse_batch_options(int argc, char** argv, batch_options& option
       return usage_error("--label says where in its interval a timestamp stands: give --interval too");
   }
   if (unit_option->count() > 0) {
-    if (!find_total_unit(unit, rows.unit)) return bad_value("--total-unit", unit, "one of " + total_unit_names());
+    if (!find_logged_unit(unit, rows.unit)) return bad_value("--total-unit", unit, "one of " + total_unit_names());
     if (rows.unit.energy && rows.interval.minutes == 0)
       return usage_error("--total-unit " + unit + " is an energy per interval: give --interval MINUTES too");
     options.unit_given = true;
@@ -198,6 +271,14 @@ options_outcome parse_batch_options(int argc, char** argv, batch_options& option
   }
   if (delimiter_option->count() > 0 && !read_delimiter(delimiter, rows.delimiter))
     return bad_value("--delimiter", delimiter, "one of , ; | tab");
+  if (rows.decimal_comma && rows.delimiter == ',')
+    return usage_error("--decimal-comma reads 812,5 as 812.5: the fields need another delimiter (--delimiter ';')");
+  if (options.keep_implausible && options.qc)
+    return usage_error("--qc leaves implausible values out of the rows and --keep-implausible keeps them in the days "
+                       "and the page: give one of them");
+  if (options.keep_implausible && options.daily.empty() && options.report.empty())
+    return usage_error("--keep-implausible keeps implausible rows in the sums of --daily and the page of --report: "
+                       "give one of them");
   // The days' sums and the page: each row stands for its interval.
   int to_standard_output = options.output == "-";
   for (CLI::Option* o : {daily_option, report_option}) {

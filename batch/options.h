@@ -16,6 +16,8 @@ struct batch_options {
   std::string report;              // --report FILE: the page; empty: none
   std::string score;               // --score FILE: the models' scores; empty: none
   bool keep_unclosed = false;      // --keep-unclosed
+  bool qc = false;                 // --qc: implausible rows' values left empty
+  bool keep_implausible = false;   // --keep-implausible: in the days' sums and the page too
   int jobs = 0;                    // 0: one per processor
   bool quiet = false;
   bool year_given = false;         // --year

@@ -7,6 +7,7 @@
 #include "batch/calendar.h"
 #include "batch/decimal_text.h"
 #include "batch/message_text.h"
+#include "batch/number_cells.h"
 #include "batch/row_errors.h"
 #include "batch/timestamp.h"
 #include "calc/calculator_variables.h"
@@ -35,6 +36,8 @@ struct reading_state {
   row_facts facts;
   date_terms_memo date_terms;  // rows of one day share their date's terms
   site_clock_reading reading{};  // of a timestamp row
+  bool stamped = false;          // the row read last had a timestamp
+  std::string point_text[3];     // month, day and total with a decimal comma made a point
   bool time_split = false;       // the statements have split the typed time
   double typed_minutes = 0;      // what they made of it
 };
@@ -97,18 +100,28 @@ bool decimal_value(csv_field f, double& value) {
   return ec == std::errc() && end == e;
 }
 
-// The total: in W/m2 exactly as typed into the calculator; in another unit
-// it must pass the same entry rules, and its decimal value is converted.
+// The total: what the calculator's entry rules take, exactly as typed into
+// it (in another unit than W/m2 its decimal value converted); what they
+// refuse but is a plain decimal number, the double nearest its text,
+// converted and rounded once to single, as a file means it.
 bool take_total(const row_options& options, csv_field total, const std::string& column) {
-  if (options.unit.is_default()) return take_entry(input_type_single_element, total_entry(state.v), total, column);
-  float checked = 0;
+  const csv_field written = total;
+  total = with_decimal_point(total, options.decimal_comma, state.point_text[2]);
+  float* entry = total_entry(state.v);
   double value = 0;
-  if (!take_typed_entry(input_type_single_element, &checked, total.data, static_cast<int32_t>(total.length)) ||
-      !decimal_value(total, value)) {
-    note_unreadable(column, total);
+  if (options.unit.is_default() &&
+      take_typed_entry(input_type_single_element, entry, total.data, static_cast<int32_t>(total.length)))
+    return true;
+  float checked = 0;
+  const bool taken = !options.unit.is_default() &&
+                     take_typed_entry(input_type_single_element, &checked, total.data,
+                                      static_cast<int32_t>(total.length)) &&
+                     decimal_value(total, value);
+  if (!taken && !read_plain_decimal(total.data, total.length, value)) {
+    note_unreadable(column, written);
     return false;
   }
-  *total_entry(state.v) = irradiance_of(value, options.unit, options.interval.minutes);
+  *entry = irradiance_of(value, options.unit, options.interval.minutes);
   return true;
 }
 
@@ -196,8 +209,10 @@ bool take_row_entries(const column_plan& plan, const row_options& options) {
         !needed_field(options, plan.time, plan.time_name, time) ||
         (!moment_first && !needed_field(options, plan.total, plan.total_name, total)))
       return false;
-    if (!take_entry(input_type_single, &sc.month, month, plan.month_name) ||
-        !take_entry(input_type_single, &sc.day, day, plan.day_name))
+    if (!take_entry(input_type_single, &sc.month,
+                    with_decimal_point(month, options.decimal_comma, state.point_text[0]), plan.month_name) ||
+        !take_entry(input_type_single, &sc.day, with_decimal_point(day, options.decimal_comma, state.point_text[1]),
+                    plan.day_name))
       return false;
     select_first_entry(state.v);
     if (!take_entry(input_type_text, time_entry(state.v), time, plan.time_name)) return false;
@@ -226,6 +241,7 @@ bool take_row_entries(const column_plan& plan, const row_options& options) {
       m.second = reading.second > 59 ? 59 : reading.second;
     }
     state.reading = reading;
+    state.stamped = true;
     if (!runs_statements(options)) {
       // The calculator's own model is not named: only the moment counts.
       state.facts.moment = m;
@@ -294,6 +310,7 @@ bool read_reading_row(const column_plan& plan, const row_options& options, csv_r
   state.problem.clear();
   state.facts = row_facts{};
   state.time_split = false;
+  state.stamped = false;
   clear_row_error();
   if (state.field_count > plan.header_fields) {
     state.problem = "the row has " + std::to_string(state.field_count) + " fields, the header " +
@@ -466,9 +483,18 @@ bool append_reading_row(const column_plan& plan, const row_options& options, csv
 
 const row_facts& last_row_facts() { return state.facts; }
 
+void count_row_clock(const row_options& options, row_totals& totals) {
+  if (options.site.given || !state.stamped || !state.reading.offset_given ||
+      state.reading.offset_minutes == options.site.utc_offset_minutes)
+    return;
+  if (totals.foreign_clock_rows++ == 0) totals.foreign_clock = state.reading.offset_minutes;
+}
+
 void add_totals(row_totals& into, const row_totals& from) {
   into.rows += from.rows;
   into.flagged += from.flagged;
+  if (into.foreign_clock_rows == 0) into.foreign_clock = from.foreign_clock;
+  into.foreign_clock_rows += from.foreign_clock_rows;
   if (!from.delta_t_used) return;
   if (!into.delta_t_used || from.delta_t_low < into.delta_t_low) into.delta_t_low = from.delta_t_low;
   if (!into.delta_t_used || from.delta_t_high > into.delta_t_high) into.delta_t_high = from.delta_t_high;

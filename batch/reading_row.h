@@ -28,6 +28,7 @@ struct row_options {
   double elevation = 0;    // --elevation, metres
   model_run_settings run;  // the precise models' settings
   bool reads_weather = false;  // a pressure, dew-point or clear-sky column: rows may note a fallback
+  bool decimal_comma = false;  // --decimal-comma: number cells may write 812,5
 };
 
 // What the rows of a run came to.
@@ -37,6 +38,10 @@ struct row_totals {
   // The precise sun's delta T, seconds: the least and the most a row used.
   double delta_t_low = 0, delta_t_high = 0;
   bool delta_t_used = false;
+  // Rows whose timestamps name a clock other than the site's when no site
+  // was given (they are computed for the calculator's), and the first such.
+  uint64_t foreign_clock_rows = 0;
+  int foreign_clock = 0;
 };
 void add_totals(row_totals& into, const row_totals& from);
 
@@ -118,6 +123,10 @@ bool append_reading_row(const column_plan& plan, const row_options& options, csv
                         std::string& out);
 
 const row_facts& last_row_facts();
+
+// Counts the row read last in the totals where its timestamp names a clock
+// other than the calculator's and no site was given.
+void count_row_clock(const row_options& options, row_totals& totals);
 
 // The calculator's text of a value, without the blank before a positive
 // one: how every value cell is written.

@@ -55,6 +55,18 @@ struct chunk_source {
   context_chunks context;
 };
 
+// Shows the first chunk's rows to the job's first_rows, once.
+void show_first_rows(const row_job& job, const chunk_source& source, const csv_chunk& chunk, bool& shown) {
+  if (shown || !job.first_rows) return;
+  shown = true;
+  if (!source.with_context) {
+    job.first_rows(chunk.data, chunk.length);
+    return;
+  }
+  const context_payload p = read_context_payload(chunk.data, chunk.length);
+  job.first_rows(p.rows, p.length);
+}
+
 // The next chunk: in place in the input's buffer (chunk), or framed with
 // its context (framed, then chunk points at its payload).
 bool next_chunk(chunk_source& source, csv_chunk& chunk, std::string& framed, std::string& message) {
@@ -307,6 +319,7 @@ void append_chunk_rows(const column_plan& plan, const row_options& options, cons
     if (is_blank_record(record)) continue;
     ++totals.rows;
     if (append_reading_row(plan, options, record, out)) ++totals.flagged;
+    count_row_clock(options, totals);
     if (facts != nullptr) facts->push_back(last_row_facts());
   }
 }
@@ -318,7 +331,9 @@ bool run_rows_here(const row_job& job, row_totals& totals, std::string& message)
   std::vector<model_facts> split_facts;
   chunk_source source{job.inputs, job.options->run.needs_neighbours && !job.options->models.empty(), {}};
   csv_chunk chunk;
+  bool first_shown = false;
   while (next_chunk(source, chunk, framed, message)) {
+    show_first_rows(job, source, chunk, first_shown);
     out.clear();
     facts.clear();
     split_facts.clear();
@@ -349,6 +364,7 @@ bool run_rows_in_workers(const row_job& job, int worker_count, row_totals& total
   chunk_source source{job.inputs, job.options->run.needs_neighbours && !job.options->models.empty(), {}};
   csv_chunk chunk;
   std::string framed;
+  bool first_shown = false;
   std::vector<row_facts> facts;
   std::vector<model_facts> split_facts;
   std::vector<pollfd> polls;
@@ -371,6 +387,7 @@ bool run_rows_in_workers(const row_job& job, int worker_count, row_totals& total
         failed = !message.empty();
         break;
       }
+      show_first_rows(job, source, chunk, first_shown);
       chunk_send send_item;
       send_item.length_field = chunk.length;
       if (source.with_context) {

@@ -4,6 +4,7 @@
 // worker processes (the runtime's statement state is process-wide, so a
 // process is the unit of parallel work) and gathered back in order.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct row_job {
   output_sink* sink;
   progress_meter* progress;
   row_followers* followers;  // the rows' facts go here in input order; null when nobody asks
+  // Sees the rows of the first chunk before any is computed; may be empty.
+  std::function<void(const uint8_t*, size_t)> first_rows;
 };
 
 // Appends the output rows of a chunk of whole records (blank lines skipped),

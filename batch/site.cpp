@@ -23,11 +23,31 @@ std::string refused(const char* option, const std::string& value, const char* wa
 }  // namespace
 
 bool read_utc_offset(const std::string& text, int& minutes) {
-  if (text.size() != 6 || (text[0] != '+' && text[0] != '-') || text[3] != ':') return false;
-  for (int i : {1, 2, 4, 5})
+  // +HH:MM, and as people also write it: +H, +HH, +HHMM, +H:MM.
+  if (text.size() < 2 || (text[0] != '+' && text[0] != '-')) return false;
+  std::string digits;
+  size_t colon = std::string::npos;
+  for (size_t i = 1; i < text.size(); ++i) {
+    if (text[i] == ':' && colon == std::string::npos) {
+      colon = digits.size();
+      continue;
+    }
     if (text[i] < '0' || text[i] > '9') return false;
-  const int hours = (text[1] - '0') * 10 + (text[2] - '0');
-  const int mins = (text[4] - '0') * 10 + (text[5] - '0');
+    digits += text[i];
+  }
+  int hours = 0, mins = 0;
+  if (colon != std::string::npos) {
+    if ((colon != 1 && colon != 2) || digits.size() != colon + 2) return false;
+    hours = std::stoi(digits.substr(0, colon));
+    mins = std::stoi(digits.substr(colon));
+  } else if (digits.size() == 1 || digits.size() == 2) {
+    hours = std::stoi(digits);
+  } else if (digits.size() == 4) {
+    hours = std::stoi(digits.substr(0, 2));
+    mins = std::stoi(digits.substr(2));
+  } else {
+    return false;
+  }
   if (mins > 59) return false;
   const int total = (text[0] == '-' ? -1 : 1) * (hours * 60 + mins);
   if (total < -12 * 60 || total > 14 * 60) return false;
@@ -49,7 +69,7 @@ bool read_station_site(const std::string& latitude, const std::string& longitude
     return false;
   }
   if (!read_utc_offset(utc_offset, offset)) {
-    message = refused("--utc-offset", utc_offset, "an offset from -12:00 to +14:00 written +HH:MM or -HH:MM");
+    message = refused("--utc-offset", utc_offset, "an offset from -12:00 to +14:00 written +HH:MM, +HHMM or +HH");
     return false;
   }
   site.sun.latitude = lat;
@@ -74,4 +94,36 @@ std::string site_description(const station_site& site) {
   const float lon = site.sun.longitude;
   return "site " + shortest(std::fabs(lat)) + (lat < 0 ? " S " : " N ") + shortest(std::fabs(lon)) +
          (lon < 0 ? " W" : " E") + ", clock " + clock_name(site.utc_offset_minutes);
+}
+
+namespace {
+
+// "90 W", "82.5 E", "0"
+std::string meridian_name(double degrees) {
+  if (degrees == 0) return "0";
+  return shortest(std::fabs(degrees)) + (degrees < 0 ? " W" : " E");
+}
+
+}  // namespace
+
+std::string foreign_clock_warning(int rows_utc_offset_minutes, uint64_t rows) {
+  const station_site calculator;
+  const std::string clock = clock_name(rows_utc_offset_minutes);
+  const std::string what =
+      rows == 0 ? "the rows' timestamps are at " + clock + " but no site is named: they are computed for"
+                : std::to_string(rows) + (rows == 1 ? " row stamped at " + clock + " was computed for"
+                                                    : " rows stamped at " + clock + " were computed for");
+  return what + " the calculator's " + site_description(calculator) +
+         "; for the station give --latitude, --longitude and --utc-offset";
+}
+
+std::string longitude_warning(const station_site& site) {
+  const double meridian = site.utc_offset_minutes / 4.0;
+  const double apart = site.longitude - meridian;
+  const double around = std::fabs(std::fmod(apart + 540.0, 360.0) - 180.0);
+  if (around <= 50) return std::string();
+  char degrees[32];
+  std::snprintf(degrees, sizeof degrees, "%.0f", std::fabs(apart));
+  return "longitude " + meridian_name(site.longitude) + " is " + degrees + "\u00b0 from the meridian of " +
+         clock_name(site.utc_offset_minutes) + " (" + meridian_name(meridian) + "): is its sign right?";
 }

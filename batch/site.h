@@ -2,6 +2,7 @@
 // The station the rows were measured at: where the sun is computed for,
 // and the clock their dates and times are read in. Without options it is
 // the calculator's own site.
+#include <cstdint>
 #include <string>
 
 #include "calc/solar_site.h"
@@ -20,10 +21,19 @@ struct station_site {
 bool read_station_site(const std::string& latitude, const std::string& longitude, const std::string& utc_offset,
                        station_site& site, std::string& message);
 
-// "+HH:MM" or "-HH:MM", -12:00 to +14:00, as minutes east of UTC.
+// "+HH:MM" or "-HH:MM" (also +H, +HH, +HHMM, +H:MM), -12:00 to +14:00, as
+// minutes east of UTC.
 bool read_utc_offset(const std::string& text, int& minutes);
 
 // "site 32.22969 N 110.95534 W, clock UTC-07:00"
 std::string site_description(const station_site& site);
 // "UTC-07:00"
 std::string clock_name(int utc_offset_minutes);
+
+// The warnings of a site that may not be the station's, or empty: rows
+// stamped in another clock than the calculator's with no site given, and
+// a longitude more than 50 degrees from its clock's meridian (15 degrees
+// an hour, around the globe), most often a sign left out.
+// rows: how many were read so (0: before any was computed).
+std::string foreign_clock_warning(int rows_utc_offset_minutes, uint64_t rows = 0);
+std::string longitude_warning(const station_site& site);

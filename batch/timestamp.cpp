@@ -84,6 +84,8 @@ bool read_site_timestamp(const uint8_t* text, uint32_t length, site_clock_readin
     hour = static_cast<int>(of_day / 60);
     minute = static_cast<int>(of_day % 60);
   }
+  out.offset_given = offset_given;
+  out.offset_minutes = offset;
   out.year = year;
   out.month = month;
   out.day = day;

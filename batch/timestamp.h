@@ -16,6 +16,8 @@ struct site_clock_reading {
   char time_text[6];  // "HH:MM", as a person types it into the calculator
   int64_t year;
   int hour, minute, second;  // the second for moving the moment; 60 only in a leap second
+  bool offset_given;          // the text named its clock
+  int offset_minutes;         // that clock, east of UTC
 };
 
 // False when text is not such a timestamp or names no real date or time.

@@ -252,22 +252,23 @@ void run_statements(const std::vector<cell_site>& cells, const block_inputs& in,
       const double ghi = in.ghi(c, t);
       const row_problem p = basic_problem(ghi, in.seconds[t], offset);
       out.problems[i] = p;
-      if (p != row_ok) continue;
-      const sun_moment moment = timestamp_moment(clock_reading(in.seconds[t], offset), options.interval);
       calculator_values v{};
-      if (!compute_calculator_moment(options, moment, static_cast<float>(ghi), v)) {
-        out.problems[i] = row_statements;
-        out.statement_errors.emplace_back(i, reading_problem());
-        continue;
+      bool computed = false;
+      if (p == row_ok) {
+        const sun_moment moment = timestamp_moment(clock_reading(in.seconds[t], offset), options.interval);
+        computed = compute_calculator_moment(options, moment, static_cast<float>(ghi), v);
+        if (!computed) {
+          out.problems[i] = row_statements;
+          out.statement_errors.emplace_back(i, reading_problem());
+        }
       }
-      out.diffuse[erbs_at].put(i, v.diffuse);
-      out.direct_normal[erbs_at].put(i, v.direct_normal);
-      if (!erbs_alone) continue;
-      out.altitude.put(i, v.altitude);
-      if (options.min_altitude_given && shown_altitude(v.altitude) < options.min_altitude) {
-        out.diffuse[erbs_at].clear(i);
-        out.direct_normal[erbs_at].clear(i);
-      }
+      // Every value is written, NaN where there is none: the output arrays
+      // are not cleared beforehand.
+      const bool below = computed && erbs_alone && options.min_altitude_given &&
+                         shown_altitude(v.altitude) < options.min_altitude;
+      out.diffuse[erbs_at].put(i, computed && !below ? v.diffuse : not_a_number);
+      out.direct_normal[erbs_at].put(i, computed && !below ? v.direct_normal : not_a_number);
+      if (erbs_alone) out.altitude.put(i, computed ? v.altitude : not_a_number);
     }
   }
 }
@@ -315,11 +316,21 @@ void run_models(const cell_site& cell, size_t c, const block_inputs& in, size_t 
   for (size_t t = first; t < last; ++t) {
     if (t + 1 < last || (neighbours && t + 1 < n)) prepare(t + 1, slot(t + 1), t + 1 < last);
     const model_row_terms& row = slot(t);
-    if (!row.known) continue;
+    const size_t i = c * n + t;
+    // Every value is written, NaN where there is none; erbs's were written
+    // by the statements.
+    if (!row.known) {
+      out.altitude.clear(i);
+      for (size_t k = 0; k < run.models.size(); ++k) {
+        if (run.models[k] == model_id::erbs) continue;
+        out.diffuse[k].clear(i);
+        out.direct_normal[k].clear(i);
+      }
+      continue;
+    }
     const model_row_terms* previous = neighbours && t > 0 ? &slot(t - 1) : nullptr;
     const model_row_terms* next = neighbours && t + 1 < n ? &slot(t + 1) : nullptr;
     finish_model_row(run, previous, row, next, splits);
-    const size_t i = c * n + t;
     const double altitude = altitude_of(row);
     out.altitude.put(i, altitude);
     const bool below = options.min_altitude_given && shown_altitude(altitude) < options.min_altitude;
@@ -362,13 +373,6 @@ unsigned thread_count(int asked, size_t readings) {
   return static_cast<unsigned>(std::min<size_t>(most, worth));
 }
 
-template <typename T>
-py::array_t<T> filled(size_t cells, size_t n) {
-  py::array_t<T> a({cells, n});
-  std::fill(a.mutable_data(), a.mutable_data() + cells * n, std::numeric_limits<T>::quiet_NaN());
-  return a;
-}
-
 // Splits a block of readings: cells (sites) by times. latitudes and
 // longitudes: the text of each cell's site; ghi, pressure, dew_point,
 // clear_sky: doubles of shape (cells, n), pressure in hPa, NaN for the
@@ -404,11 +408,11 @@ py::dict split_block(const split_settings& settings, const std::vector<std::stri
   py::dict columns;
   auto single_or_double = [&](bool single, out_column& column) -> py::object {
     if (single) {
-      py::array_t<float> a = filled<float>(cells, n);
+      py::array_t<float> a = py::array_t<float>({cells, n});
       column.single = a.mutable_data();
       return a;
     }
-    py::array_t<double> a = filled<double>(cells, n);
+    py::array_t<double> a = py::array_t<double>({cells, n});
     column.precise = a.mutable_data();
     return a;
   };

@@ -1,19 +1,25 @@
 #!/usr/bin/python3
-"""irradiance-split against measured irradiance.
+"""irradiance-split's models against measured irradiance.
 
-Splits the global horizontal irradiance of stations that also measured the
-diffuse and the direct normal, and compares the program's two values with
-what the instruments saw, beside the same correlation evaluated in double
-precision with PyEphem's sun. Writes docs/validation.md and its figures.
+Runs the program over the station-periods of docs/data/measured/ (their
+README gives each one's site, clock and stamps), every model, and reads its
+--score files: the figures on the page are the program's. Beside them, an
+independent check of the calculator's Erbs: the same correlation in double
+precision with PyEphem's sun, and the program's score for erbs recomputed
+from the rows it printed. Writes docs/validation.md and its figures.
 
     /usr/bin/python3 tools/validation_report.py [--split PATH] [--docs DIR]
     /usr/bin/python3 tools/validation_report.py --check FILE --latitude DEG
-        --longitude DEG --utc-offset +HH:MM [--interval N --label end|start|center]
+        --longitude DEG --utc-offset +HH:MM [--elevation M]
+        [--interval N --label end|start|center] [--model LIST]
         [--json] [--expect rows=N,dni_mbe=X,...] [--split PATH]
 
---check prints the statistics for one timestamp,ghi,dni,dhi file. --expect
-holds them to given figures, each within half of its last given digit, and
-fails otherwise; the page prints the figures to give for its Tucson file.
+--check scores one timestamp,ghi,dni,dhi file: the program's --score for
+the calculator's Erbs (or for the models of --model, the first one's
+figures for --json and --expect), the double-precision Erbs beside it, and
+fails when the score recomputed from the program's rows differs by more
+than 0.01 W/m2. --expect holds the figures to given values, each within
+half of its last given digit; the page prints those to give for Tucson.
 
 Needs Debian's python3-ephem, python3-numpy and python3-matplotlib.
 """
@@ -28,34 +34,47 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 
 import ephem
 import numpy as np
 
-# The correlation, the eccentricity series and the figures' style, as the
+# The eccentricity series, the correlation and the figures' style, as the
 # accuracy report has them.
-from accuracy_report import SOLAR_CONSTANT, erbs_fraction, figure_style, save, series_normal_irradiance
+from accuracy_report import erbs_fraction, figure_style, save, series_normal_irradiance
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DATA = os.path.join(ROOT, "docs", "data", "measured")
 
-BREAKPOINTS = (0.22, 0.8)
-CUMULATIVE_DAYS = (0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334)
-
-# The rows compared. Below 5 degrees the direct normal is a quotient of small
-# numbers (docs/accuracy.md, section 4) and any pyranometer's cosine error is
-# large; below 10 W/m2 the relative errors mean nothing; negative diffuse or
-# direct normal are instrument offsets, not light.
+# The program's scored-rows rule, repeated here only to recompute its score
+# from its own printed rows: sun of the altitude column at 5 degrees or more,
+# measured total 10 W/m2 or more, both measured values present and not
+# negative, and BSRN's closure where the total exceeds 50 W/m2.
 MIN_ALTITUDE = 5.0
 MIN_GHI = 10.0
-ALTITUDE_CLASSES = ((5, 15), (15, 30), (30, 60), (60, 90))
-# How far dhi + dni cos z may stray from ghi before the page calls the three
-# measurements inconsistent: a usual quality-control limit at these altitudes.
-CLOSURE_LIMIT = 0.08
+CLOSURE_TESTED = 50.0
+CLOSURE_LIMITS = ((75.0, 0.08), (93.0, 0.15))  # zenith below, |ratio - 1| within
+# The score file prints two decimals and the rows the calculator's seven
+# digits: a recomputation within this is the same figure.
+AGREEMENT = 0.01
 
-COMPONENTS = (("dni", "direct_normal_w_m2", "DNI"), ("dhi", "diffuse_w_m2", "DHI"))
+QUANTITIES = ("dni", "dhi")
+QUANTITY_NAMES = {"dni": "DNI", "dhi": "DHI"}
+FIGURE_KEYS = ("mean_measured", "mbe", "rmse", "mae")
 EXPECT_KEYS = ("rows", "dni_mean", "dni_mbe", "dni_rmse", "dhi_mean", "dhi_mbe", "dhi_rmse")
 
+# How the page names the program's models.
+MODEL_NAMES = {"erbs": "Erbs", "erbs-driesse": "Erbs-Driesse", "orgill-hollands": "Orgill-Hollands",
+               "boland": "Boland", "louche": "Louche", "disc": "DISC", "dirint": "DIRINT", "engerer2": "Engerer2"}
+# What each reads besides the clearness index, for the page's reading.
+ONE_VARIABLE = ("erbs", "erbs-driesse", "orgill-hollands", "boland", "louche")
+
+
+def model_name(m):
+    return MODEL_NAMES.get(m, m)
+
+
+# ---- sites and stamps --------------------------------------------------------
 
 def parse_offset(text):
     m = re.fullmatch(r"([+-])(\d\d):(\d\d)", text)
@@ -67,23 +86,26 @@ def parse_offset(text):
 
 def number(cell):
     try:
-        return float(cell) if cell.strip() else math.nan
+        return float(cell) if cell and cell.strip() else math.nan
     except ValueError:
         return math.nan
 
 
 class Site:
-    def __init__(self, latitude, longitude, utc_offset, interval=None, label="end"):
+    def __init__(self, latitude, longitude, utc_offset, elevation=None, interval=None, label="end"):
         self.latitude = latitude
         self.longitude = longitude
         self.utc_offset_text = utc_offset
         self.utc_offset = parse_offset(utc_offset)
+        self.elevation = elevation
         self.interval = interval
         self.label = label
 
     def options(self):
         o = ["--latitude", repr(self.latitude), "--longitude", repr(self.longitude),
-             "--utc-offset", self.utc_offset_text, "--total-column", "ghi"]
+             "--utc-offset", self.utc_offset_text]
+        if self.elevation is not None:
+            o += ["--elevation", f"{self.elevation:g}"]
         if self.interval:
             o += ["--interval", str(self.interval), "--label", self.label]
         return o
@@ -95,34 +117,213 @@ class Site:
         half = datetime.timedelta(minutes=self.interval / 2.0)
         return {"end": -half, "start": half, "center": datetime.timedelta(0)}[self.label]
 
-
-STATIONS = (
-    {"key": "tucson", "name": "Tucson", "place": "Tucson, Arizona (786 m)",
-     "file": "tucson-uat-2018-10-18.csv", "site": Site(32.22969, -110.95534, "-07:00"),
-     "clock": "UTC−7", "readings": "1-minute instantaneous values", "step_minutes": 1},
-    {"key": "golden", "name": "Golden", "place": "Golden, Colorado",
-     "file": "golden-rmis-2019-02.csv", "site": Site(39.742, -105.18, "-07:00", 5, "end"),
-     "clock": "UTC−7", "readings": "5-minute means stamped at the end", "step_minutes": 5},
-)
+    def step_hours(self):
+        # Instantaneous readings stand for the minute between them.
+        return (self.interval or 1) / 60.0
 
 
-# ---- the program ----------------------------------------------------------
+def parse_stamp(text, site):
+    """Site clock time and UTC moment of a timestamp (both naive), or None."""
+    try:
+        t = datetime.datetime.fromisoformat(text.strip())
+    except ValueError:
+        return None, None
+    if t.tzinfo is None:
+        return t, t - site.utc_offset
+    utc = t.astimezone(datetime.timezone.utc).replace(tzinfo=None)
+    return utc + site.utc_offset, utc
 
-def run_split(split, path, site):
-    """The program's output rows for a file, one per input row, in order."""
+
+# ---- the station-periods, as the measured data's README gives them ----------------
+
+class Station:
+    def __init__(self, cells):
+        self.file = cells["file"]
+        self.station = cells["station"]
+        self.sky = cells["sky"]
+        self.readings = cells["readings"]
+        self.elevation_text = cells["elevation"]
+        self.clock = cells["clock"].replace("-", "−")
+        m = re.search(r"[\d,]+", cells["elevation"])
+        offset = re.fullmatch(r"UTC([+-]\d\d:\d\d)", cells["clock"])
+        if not m or not offset:
+            raise ValueError(f"{self.file}: elevation {cells['elevation']!r} or clock {cells['clock']!r} unreadable")
+        interval, label = stamps_of(self.file, cells["readings"])
+        self.site = Site(float(cells["latitude"]), float(cells["longitude"]), offset.group(1),
+                         float(m.group().replace(",", "")), interval, label)
+        # "state-college-psu-2017-01-01.csv": the place, the station's code, the date.
+        m = re.fullmatch(r"([a-z-]+)-[a-z]+-(\d{4})-(\d\d)(?:-(\d\d))?\.csv", self.file)
+        if not m:
+            raise ValueError(f"{self.file}: not place-code-date.csv")
+        self.place = m.group(1).replace("-", " ").title()
+        month = datetime.date(int(m.group(2)), int(m.group(3)), 1).strftime("%b")
+        self.name = f"{self.place} {int(m.group(4))} {month} {m.group(2)}" if m.group(4) \
+            else f"{self.place} {month} {m.group(2)}"
+        self.path = os.path.join(DATA, self.file)
+
+    def stamps_text(self):
+        s = self.site
+        if not s.interval:
+            return "instantaneous, 1 min apart"
+        return f"{s.interval}-min means, stamped at the {s.label}"
+
+    def sky_group(self):
+        words = set(re.split(r"[ ,]+", self.sky.lower())) - {""}
+        if words <= {"clear", "mostly"}:
+            return "clear"
+        if words == {"overcast"}:
+            return "overcast"
+        return "mixed"
+
+
+def stamps_of(file, readings):
+    """--interval and --label from the README's words for the readings."""
+    text = readings.lower()
+    if text.startswith("instantaneous"):
+        return None, "end"
+    m = re.match(r"(\d+)-minute means", text)
+    label = "end" if "at the end" in text else "start" if "at the start" in text else None
+    if not m or not label:
+        raise ValueError(f"{file}: the README's readings {readings!r} name neither instantaneous values "
+                         "nor means stamped at the start or the end")
+    return int(m.group(1)), label
+
+
+def read_stations():
+    """The README's table of station-periods, in its order."""
+    with open(os.path.join(DATA, "README.md"), encoding="utf-8") as f:
+        lines = [line.strip() for line in f if line.startswith("|")]
+    header = [c.strip() for c in lines[0].strip("|").split("|")]
+    stations = []
+    for line in lines[2:]:
+        cells = dict(zip(header, (c.strip() for c in line.strip("|").split("|"))))
+        if cells.get("file", "").endswith(".csv"):
+            stations.append(Station(cells))
+    if not stations:
+        sys.exit(f"{DATA}/README.md: no table of station files")
+    return stations
+
+
+# ---- the program ----------------------------------------------------------------
+
+class Run:
+    """One run of the program over one file: its score lines, its rows, and
+    the summary's counts of the rows each rule left out."""
+
+    def __init__(self, split, path, site, models, workdir, tag):
+        score_path = os.path.join(workdir, f"{tag}-score.csv")
+        rows_path = os.path.join(workdir, f"{tag}-rows.csv")
+        command = [split, *site.options(), "--total-column", "ghi", "--measured-dni", "dni",
+                   "--measured-dhi", "dhi", "--score", score_path, "-o", rows_path]
+        if models:
+            command += ["--model", models]
+        self.command = command
+        done = subprocess.run(command + [path], capture_output=True, text=True)
+        # 1 only says that some rows were flagged (night rows without a total).
+        if done.returncode not in (0, 1):
+            sys.exit(f"{split} failed on {path} (status {done.returncode}): {done.stderr.strip()}")
+        m = re.search(r"scored (\d+) rows?(?: \(left out: ([^)]*)\))?", done.stderr)
+        if not m:
+            sys.exit(f"{split}: no 'scored' line in its summary for {path}")
+        self.scored = int(m.group(1))
+        self.left_out = {}
+        for part in (m.group(2) or "").split(", "):
+            if part:
+                count, _, why = part.partition(" ")
+                self.left_out[why] = int(count)
+        self.models, self.scores = read_scores(score_path)
+        with open(rows_path, newline="", encoding="utf-8") as f:
+            self.rows = list(csv.DictReader(f))
+        with open(path, newline="", encoding="utf-8") as f:
+            count = sum(1 for _ in csv.DictReader(f))
+        if len(self.rows) != count:
+            sys.exit(f"{split} printed {len(self.rows)} rows for the {count} of {path}")
+        self.columns = {}
+        for name in ("ghi", "dni", "dhi", "altitude_deg"):
+            self.columns[name] = np.array([number(r[name]) for r in self.rows])
+        for m in self.models:
+            for q, kind in (("dhi", "diffuse_w_m2"), ("dni", "direct_normal_w_m2")):
+                column = kind if len(self.models) == 1 else f"{m.replace('-', '_')}_{kind}"
+                if column not in self.rows[0]:
+                    sys.exit(f"{split}: no column {column} in its rows for {path}")
+                self.columns[(m, q)] = np.array([number(r[column]) for r in self.rows])
+        self.error = np.array([bool(r["error"]) for r in self.rows])
+        self.sun_time = [r.get("sun_time", "") for r in self.rows]
+        stamps = [parse_stamp(r["timestamp"], site) for r in self.rows]
+        self.local = [t for t, _ in stamps]
+        self.utc = [u for _, u in stamps]
+        bad = [i for i in range(len(self.rows)) if self.local[i] is None and not self.error[i]]
+        if bad:
+            sys.exit(f"{path}: the program took timestamp {self.rows[bad[0]]['timestamp']!r}, this tool cannot read it")
+        self.used = scored_rows(self)
+        if int(self.used.sum()) != self.scored:
+            sys.exit(f"{path}: the program scored {self.scored} rows, its rule on its printed rows gives "
+                     f"{int(self.used.sum())}")
+
+
+def read_scores(path):
+    """The score file: the models in its order, and per model and quantity
+    the figures (NaN where it prints none)."""
+    models, scores = [], {}
     with open(path, newline="", encoding="utf-8") as f:
-        count = sum(1 for _ in csv.DictReader(f))
-    done = subprocess.run([split, "-q", *site.options(), path], capture_output=True, text=True)
-    # 1 only says that some rows were flagged; those rows are left out below.
-    if done.returncode not in (0, 1):
-        sys.exit(f"{split} failed on {path} (status {done.returncode}): {done.stderr.strip()}")
-    out = list(csv.DictReader(io.StringIO(done.stdout)))
-    if len(out) != count:
-        sys.exit(f"{split} returned {len(out)} rows for the {count} of {path}")
-    return out
+        for r in csv.DictReader(f):
+            m = r["model"]
+            if m not in scores:
+                models.append(m)
+                scores[m] = {}
+            figures = {"rows": int(r["rows"])}
+            for key in ("mean_measured", "mbe", "rmse", "mae", "mbe_percent", "rmse_percent"):
+                figures[key] = number(r[key])
+            scores[m][r["quantity"]] = figures
+    if not models or any(set(scores[m]) != set(QUANTITIES) for m in models):
+        sys.exit(f"{path}: not a score file of both DNI and DHI")
+    return models, scores
 
 
-# ---- the reference -----------------------------------------------------------
+# ---- recomputing the program's score from its rows -------------------------------
+
+def scored_rows(run):
+    """The rows the program's rule scores, from its printed rows."""
+    c = run.columns
+    ok = ~run.error
+    for m in run.models:
+        ok &= np.isfinite(c[(m, "dhi")]) & np.isfinite(c[(m, "dni")])
+    ghi, dni, dhi, alt = c["ghi"], c["dni"], c["dhi"], c["altitude_deg"]
+    with np.errstate(invalid="ignore", divide="ignore"):
+        zenith = 90.0 - alt
+        ratio = (dhi + dni * np.cos(np.radians(zenith))) / ghi
+        limit = np.where(zenith < CLOSURE_LIMITS[0][0], CLOSURE_LIMITS[0][1], CLOSURE_LIMITS[1][1])
+        closes = (ghi <= CLOSURE_TESTED) | (np.abs(ratio - 1.0) <= limit)
+        ok &= (alt >= MIN_ALTITUDE) & (ghi >= MIN_GHI) & (dni >= 0) & (dhi >= 0) & closes
+    return ok
+
+
+def error_figures(measured, modelled):
+    d = modelled - measured
+    if not d.size:
+        return {"rows": 0, **{k: math.nan for k in FIGURE_KEYS}}
+    return {"rows": int(d.size), "mean_measured": float(np.mean(measured)), "mbe": float(np.mean(d)),
+            "rmse": float(math.sqrt(np.mean(d * d))), "mae": float(np.mean(np.abs(d)))}
+
+
+def recomputed_difference(run):
+    """The largest difference between the score file and the same figures
+    recomputed from the printed rows, over every model and quantity; None
+    when the rows scored differ."""
+    u = run.used
+    largest = 0.0
+    for m in run.models:
+        for q in QUANTITIES:
+            again = error_figures(run.columns[q][u], run.columns[(m, q)][u])
+            given = run.scores[m][q]
+            if again["rows"] != given["rows"]:
+                return None
+            for k in FIGURE_KEYS:
+                largest = max(largest, abs(again[k] - given[k]))
+    return largest
+
+
+# ---- the reference: the calculator's Erbs in double precision, PyEphem's sun ------
 
 def true_day_angle(utc):
     # The day angle at the moment itself, day 1 starting at 0.
@@ -130,13 +331,8 @@ def true_day_angle(utc):
     return 2.0 * math.pi / 365.0 * (t.tm_yday - 1 + (utc.hour + utc.minute / 60.0 + utc.second / 3600.0) / 24.0)
 
 
-def program_day_angle(month, day):
-    # What the program uses: one value per date, common years only.
-    return 2.0 * math.pi / 365.0 * (CUMULATIVE_DAYS[month - 1] + day + 0.5)
-
-
 def reference_altitudes(site, moments):
-    # Geometric: pressure 0 leaves refraction out, as the program does.
+    # Geometric: pressure 0 leaves refraction out, as the calculator does.
     o = ephem.Observer()
     o.lat, o.lon = str(site.latitude), str(site.longitude)
     o.elevation = 0
@@ -153,136 +349,580 @@ def reference_altitudes(site, moments):
     return np.array(alt)
 
 
-def split_exact(ghi, cos_zenith, e0n):
-    kt = ghi / (e0n * cos_zenith)
-    dhi = erbs_fraction(kt) * ghi
-    return kt, dhi, (ghi - dhi) / cos_zenith
-
-
-# ---- one file -------------------------------------------------------------------
-
-def parse_stamp(text, site):
-    """Site clock time and UTC moment of a timestamp (both naive), or None."""
-    try:
-        t = datetime.datetime.fromisoformat(text.strip())
-    except ValueError:
-        return None, None
-    if t.tzinfo is None:
-        return t, t - site.utc_offset
-    utc = t.astimezone(datetime.timezone.utc).replace(tzinfo=None)
-    return utc + site.utc_offset, utc
-
-
-def load(split, path, site):
-    out = run_split(split, path, site)
-    n = len(out)
-    s = {"path": path, "site": site}
-    for name in ("ghi", "dni", "dhi", "altitude_deg", "diffuse_w_m2", "direct_normal_w_m2"):
-        s[name] = np.array([number(r.get(name, "")) for r in out])
-    s["flagged"] = np.array([bool(r["error"]) for r in out])
-    s["sun_time"] = [r.get("sun_time", "") for r in out]
-    local, utc = zip(*(parse_stamp(r["timestamp"], site) for r in out)) if n else ((), ())
-    s["local"] = list(local)
-    bad = [i for i in range(n) if local[i] is None and not s["flagged"][i]]
-    if bad:
-        sys.exit(f"{path}: the program took timestamp {out[bad[0]]['timestamp']!r}, this tool cannot read it")
-    # The program's moment drops seconds; the reference takes the true one.
+def reference(run, site):
+    """The Erbs split of every row in double precision at the moment the
+    reading stands for, with PyEphem's sun: (DHI, DNI) arrays."""
     shift = site.reference_shift()
-    s["moment"] = [None if u is None else u + shift for u in utc]
-    s["ref_alt"] = reference_altitudes(site, s["moment"])
-
-    alt, ghi = s["altitude_deg"], s["ghi"]
-    with np.errstate(invalid="ignore"):
-        s["used"] = (~s["flagged"] & np.isfinite(ghi) & np.isfinite(s["dni"]) & np.isfinite(s["dhi"])
-                     & np.isfinite(alt) & np.isfinite(s["diffuse_w_m2"]) & np.isfinite(s["direct_normal_w_m2"])
-                     & (alt >= MIN_ALTITUDE) & (ghi >= MIN_GHI) & (s["dni"] >= 0) & (s["dhi"] >= 0))
-
-    # The reference split, on every row with a total and a sun above the horizon.
-    e0n = np.array([math.nan if t is None else float(series_normal_irradiance(true_day_angle(t)))
-                    for t in s["moment"]])
-    for prefix, alt_ref in (("ref_", s["ref_alt"]), ("minute_", None)):
-        if alt_ref is None:
-            # The same at the minute the program computes for, seconds dropped:
-            # what is left between the two is the program's sun and digits.
-            alt_ref = reference_altitudes(site, [None if t is None else t.replace(second=0, microsecond=0)
-                                                 for t in s["moment"]])
-        cos_z = np.sin(np.radians(alt_ref))
-        with np.errstate(invalid="ignore", divide="ignore"):
-            cos_z = np.where(cos_z > 0, cos_z, np.nan)
-            s[prefix + "kt"], s[prefix + "dhi"], s[prefix + "dni"] = split_exact(ghi, cos_z, e0n)
-    # Whether the three instruments agree with each other at all.
+    moments = [None if u is None else u + shift for u in run.utc]
+    cos_z = np.sin(np.radians(reference_altitudes(site, moments)))
+    e0n = np.array([math.nan if t is None else float(series_normal_irradiance(true_day_angle(t))) for t in moments])
+    ghi = run.columns["ghi"]
     with np.errstate(invalid="ignore", divide="ignore"):
-        s["closure"] = (s["dhi"] + s["dni"] * np.sin(np.radians(s["ref_alt"]))) / ghi
-    s["day"] = np.array([0 if t is None else t.day for t in s["local"]])
-    s["hour"] = np.array([math.nan if t is None else t.hour + t.minute / 60.0 + t.second / 3600.0
-                          for t in s["local"]])
-
-    # The clearness index as the program had it: its altitude, its day angle.
-    if n and "sun_time" in out[0]:
-        dates = [tuple(int(x) for x in r["sun_time"][:5].split("-")) if r["sun_time"] else None for r in out]
-    else:
-        dates = [None if t is None else (t.month, t.day) for t in s["local"]]
-    e0n_program = np.array([math.nan if d is None else float(series_normal_irradiance(program_day_angle(*d)))
-                            for d in dates])
-    with np.errstate(invalid="ignore", divide="ignore"):
-        s["kt"] = ghi / (e0n_program * np.sin(np.radians(alt)))
-    return s
+        cos_z = np.where(cos_z > 0, cos_z, np.nan)
+        dhi = erbs_fraction(ghi / (e0n * cos_z)) * ghi
+        return dhi, (ghi - dhi) / cos_z
 
 
-# ---- statistics ---------------------------------------------------------------
-
-def stats(measured, modelled):
-    if measured.size == 0:
-        return {"rows": 0, "mean_measured": math.nan, "mbe": math.nan, "rmse": math.nan}
-    d = modelled - measured
-    return {"rows": int(measured.size), "mean_measured": float(np.mean(measured)),
-            "mbe": float(np.mean(d)), "rmse": float(math.sqrt(np.mean(d * d)))}
-
-
-ROW_KEYS = ("ghi", "dni", "dhi", "altitude_deg", "diffuse_w_m2", "direct_normal_w_m2",
-            "ref_dhi", "ref_dni", "minute_dhi", "minute_dni", "kt", "closure", "hour", "day")
-
-
-def used_rows(s):
-    return {k: s[k][s["used"]] for k in ROW_KEYS}
+def check_program_minute(run, site, name):
+    """The calculator takes the sun at the middle of an interval with the
+    seconds dropped; its sun_time column must say so."""
+    if not site.interval:
+        return
+    shift = site.reference_shift()
+    for t, shown, flagged in zip(run.local, run.sun_time, run.error):
+        if flagged or t is None:
+            continue
+        expected = (t + shift).replace(second=0, microsecond=0).strftime("%m-%d %H:%M")
+        if shown != expected:
+            sys.exit(f"{name}: the program computed {shown} for the moment {expected} this tool assumes")
 
 
-def pool(used):
-    return {k: np.concatenate([u[k] for u in used]) for k in ROW_KEYS}
+class ErbsCheck:
+    """The independent check of the calculator's Erbs on one file: its score,
+    the score recomputed from its rows, and the double-precision reference on
+    the same rows."""
+
+    def __init__(self, split, path, site, workdir, tag, name):
+        self.run = Run(split, path, site, "erbs", workdir, tag)
+        check_program_minute(self.run, site, name)
+        self.difference = recomputed_difference(self.run)
+        ref = dict(zip(("dhi", "dni"), reference(self.run, site)))
+        u = self.run.used
+        self.reference = {}
+        self.program_less_reference = {}
+        for q in QUANTITIES:
+            self.reference[q] = error_figures(self.run.columns[q][u], ref[q][u])
+            d = self.run.columns[("erbs", q)][u] - ref[q][u]
+            self.program_less_reference[q] = float(math.sqrt(np.mean(d * d))) if d.size else math.nan
+
+    def agrees(self):
+        return self.difference is not None and self.difference <= AGREEMENT
 
 
-def summary(u, mask=None):
-    """Program and reference statistics of DNI and DHI over used rows u."""
-    m = np.ones(u["ghi"].size, dtype=bool) if mask is None else mask
-    r = {"rows": int(m.sum())}
-    for comp, column, _ in COMPONENTS:
-        r[comp] = stats(u[comp][m], u[column][m])
-        r["ref_" + comp] = stats(u[comp][m], u["ref_" + comp][m])
-    return r
+# ---- pooling the program's score lines ---------------------------------------------
+
+def pool(score_sets, models):
+    """Score lines over several files, pooled over all their rows: n-weighted
+    sums of the mean, the MBE, the mean square and the MAE."""
+    out = {}
+    for m in models:
+        out[m] = {}
+        for q in QUANTITIES:
+            lines = [s[m][q] for s in score_sets if s[m][q]["rows"]]
+            n = sum(x["rows"] for x in lines)
+            f = {"rows": n}
+            f["mean_measured"] = sum(x["rows"] * x["mean_measured"] for x in lines) / n
+            f["mbe"] = sum(x["rows"] * x["mbe"] for x in lines) / n
+            f["rmse"] = math.sqrt(sum(x["rows"] * x["rmse"] ** 2 for x in lines) / n)
+            f["mae"] = sum(x["rows"] * x["mae"] for x in lines) / n
+            mean = f["mean_measured"]
+            # As the program: no percentage of a mean below 1 W/m2.
+            f["mbe_percent"] = 100.0 * f["mbe"] / mean if mean >= 1 else math.nan
+            f["rmse_percent"] = 100.0 * f["rmse"] / mean if mean >= 1 else math.nan
+            out[m][q] = f
+    return out
 
 
-def by_class(u):
-    return [((lo, hi), summary(u, (u["altitude_deg"] >= lo) & (u["altitude_deg"] < hi))) for lo, hi in ALTITUDE_CLASSES]
+def ranked(scores, models, q="dni"):
+    return sorted(models, key=lambda m: scores[m][q]["rmse"])
 
 
-def percent(x, mean):
-    return 100.0 * x / mean if mean else math.nan
+# ---- hourly means -------------------------------------------------------------------
 
+def hourly_file(station, workdir):
+    """The station's readings as means over the clock hours, written as a
+    file of hourly means stamped at the end. An hour gets values only where
+    every reading of it has all three."""
+    site = station.site
+    step = site.interval or 1
+    per_hour = 60 // step
+    shift = site.reference_shift()
+    hours = {}
+    with open(station.path, newline="", encoding="utf-8") as f:
+        for r in csv.DictReader(f):
+            local, _ = parse_stamp(r["timestamp"], site)
+            if local is None:
+                continue
+            # The hour that holds the reading's middle, by its end.
+            end = (local + shift).replace(minute=0, second=0, microsecond=0) + datetime.timedelta(hours=1)
+            hours.setdefault(end, []).append([number(r[k]) for k in ("ghi", "dni", "dhi")])
+    path = os.path.join(workdir, f"hourly-{station.file}")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("timestamp,ghi,dni,dhi\n")
+        sign = "-" if site.utc_offset < datetime.timedelta(0) else "+"
+        for end in sorted(hours):
+            values = np.array(hours[end])
+            cells = ["", "", ""]
+            if len(values) == per_hour and np.isfinite(values).all():
+                cells = [f"{v:.2f}" for v in values.mean(axis=0)]
+            f.write(f"{end:%Y-%m-%dT%H:%M}{sign}{site.utc_offset_text[1:]},{','.join(cells)}\n")
+    return path
+
+
+# ---- the figures -------------------------------------------------------------------
+
+MODEL_COLORS = {"erbs": "tab:red", "erbs-driesse": "tab:pink", "orgill-hollands": "tab:brown", "boland": "tab:olive",
+                "louche": "tab:gray", "disc": "tab:cyan", "dirint": "tab:blue", "engerer2": "tab:green"}
+STATION_COLORS = ("tab:orange", "tab:blue", "tab:red", "tab:purple", "tab:green", "tab:brown", "tab:cyan", "tab:olive")
+
+
+def model_color(m):
+    return MODEL_COLORS.get(m, "k")
+
+
+def plot_rmse(plt, docs, stations, runs, pooled, order):
+    fig, ax = plt.subplots(figsize=(9.0, 3.9))
+    groups = [st.name for st in stations] + ["all rows"]
+    sets = [r.scores for r in runs] + [pooled]
+    width = 0.8 / len(order)
+    for k, m in enumerate(order):
+        x = np.arange(len(groups)) + (k - (len(order) - 1) / 2.0) * width
+        ax.bar(x, [s[m]["dni"]["rmse"] for s in sets], width, color=model_color(m), label=model_name(m))
+    ax.set_xticks(range(len(groups)))
+    ax.set_xticklabels([g.replace(" ", "\n", 1) for g in groups], fontsize=8)
+    ax.set_ylabel("DNI RMSE (W/m2)")
+    ax.set_title("Direct normal: RMSE of each model (best first) per station-period and over all rows")
+    ax.legend(ncol=4, fontsize=8, loc="upper left")
+    ax.grid(axis="x", visible=False)
+    save(plt, fig, docs, "validation-rmse.png")
+
+
+def plot_scatter(plt, docs, stations, runs, pooled, shown):
+    fig, axes = plt.subplots(1, len(shown), figsize=(10.0, 4.0), sharey=True)
+    top = 100.0 * math.ceil(max(max(r.columns["dni"][r.used].max(), max(r.columns[(m, "dni")][r.used].max()
+                                                                          for m in shown)) for r in runs) / 100.0)
+    for ax, m in zip(axes, shown):
+        for st, r, color in zip(stations, runs, STATION_COLORS):
+            u = r.used
+            ax.plot(r.columns["dni"][u], r.columns[(m, "dni")][u], "o", ms=1.6, mew=0, alpha=0.5, color=color,
+                    label=st.name)
+        ax.plot([0, top], [0, top], color="0.2", lw=0.8, ls="--")
+        ax.set_xlim(0, top)
+        ax.set_ylim(0, top)
+        ax.set_aspect("equal")
+        f = pooled[m]["dni"]
+        ax.set_title(f"{model_name(m)}: RMSE {f['rmse']:.0f} W/m2, MBE {f['mbe']:+.0f}", fontsize=9)
+        ax.set_xlabel("measured DNI (W/m2)")
+    axes[0].set_ylabel("modelled DNI (W/m2)")
+    handles = axes[0].get_lines()[:len(stations)]
+    fig.legend(handles, [h.get_label() for h in handles], loc="lower center", ncol=4, fontsize=8, frameon=False,
+               markerscale=4)
+    fig.tight_layout(rect=(0, 0.1, 1, 1))
+    fig.savefig(os.path.join(docs, "validation-scatter.png"), dpi=100, metadata={"Software": None})
+    plt.close(fig)
+
+
+def widest_day(stations, runs):
+    """The station-period and date on which the models' DNI differ most: the
+    spread between the highest and the lowest model, summed over the scored
+    rows of each day by the time each row stands for (Wh/m2)."""
+    best = None
+    for st, r in zip(stations, runs):
+        dni = np.array([r.columns[(m, "dni")] for m in r.models])
+        with np.errstate(invalid="ignore"):
+            spread = np.where(r.used, dni.max(axis=0) - dni.min(axis=0), 0.0)
+        dates = [None if t is None else t.date() for t in r.local]
+        for d in sorted({d for d, u in zip(dates, r.used) if u}):
+            on = np.array([x == d for x in dates])
+            total = float(spread[on].sum()) * st.site.step_hours()
+            if best is None or total > best[0]:
+                best = (total, st, r, d)
+    return best
+
+
+def plot_day(plt, docs, day, order, emphasis):
+    total, st, r, d = day
+    on = np.array([t is not None and t.date() == d for t in r.local])
+    hours = np.array([math.nan if t is None else t.hour + t.minute / 60.0 for t in r.local])
+    u = r.used & on
+    daylight = on & (r.columns["altitude_deg"] > 0)
+    first, last = math.floor(np.nanmin(hours[daylight])), math.ceil(np.nanmax(hours[daylight]))
+    fig, (top, bottom) = plt.subplots(2, 1, figsize=(9.0, 6.0), sharex=True, gridspec_kw={"height_ratios": [3, 2]})
+    x = hours[on]
+    top.plot(x, r.columns["ghi"][on], color="0.65", lw=1.0, label="measured GHI")
+    top.plot(x, r.columns["dni"][on], color="k", lw=1.4, label="measured")
+    bottom.plot(x, r.columns["dhi"][on], color="k", lw=1.4)
+    for m in order:
+        strong = m in emphasis
+        style = dict(color=model_color(m), lw=1.1 if strong else 0.7, alpha=1.0 if strong else 0.75,
+                     zorder=3 if strong else 2)
+        top.plot(x, np.where(u, r.columns[(m, "dni")], np.nan)[on], label=model_name(m), **style)
+        bottom.plot(x, np.where(u, r.columns[(m, "dhi")], np.nan)[on], **style)
+    top.set_ylabel("direct normal, global (W/m2)")
+    bottom.set_ylabel("diffuse (W/m2)")
+    bottom.set_xlabel(f"clock time ({st.clock}), hours")
+    bottom.set_xlim(first, last)
+    bottom.set_xticks(range(first, last + 1))
+    top.set_ylim(0, None)
+    bottom.set_ylim(0, None)
+    top.set_title(f"{st.place}, {d.day} {d:%B %Y} ({st.stamps_text()}): the day the models differ most")
+    top.legend(ncol=5, fontsize=7.5, loc="upper left")
+    save(plt, fig, docs, "validation-day.png")
+
+
+# ---- the page -------------------------------------------------------------------
 
 def fmt(x, digits=1):
-    return "—" if x is None or not math.isfinite(x) else f"{x:.{digits}f}"
+    return "—" if x is None or not math.isfinite(x) else f"{x:.{digits}f}".replace("-", "−")
 
 
-def expect_text(r):
-    """The figures of a summary as the page shows them and --expect takes them."""
-    parts = [f"rows={r['rows']}"]
-    for comp, _, _ in COMPONENTS:
+def signed(x, digits=1):
+    return "—" if x is None or not math.isfinite(x) else f"{x:+.{digits}f}".replace("-", "−")
+
+
+def percent_cell(f):
+    """RMSE % (MBE %) of a score line; in W/m2 where the mean measured is
+    too small for a percentage."""
+    if math.isfinite(f["rmse_percent"]):
+        return f"{fmt(f['rmse_percent'], 0)} ({signed(f['mbe_percent'], 0)})"
+    return f"{fmt(f['rmse'])} W/m² ({signed(f['mbe'])})"
+
+
+def period_text(run):
+    days = sorted({t.date() for t, u in zip(run.local, run.used) if u})
+    first, last = days[0], days[-1]
+    if first == last:
+        return f"{first.day} {first:%b %Y}"
+    if first.month == last.month:
+        return f"{first.day}–{last.day} {first:%b %Y}"
+    return f"{first.day} {first:%b} – {last.day} {last:%b %Y}"
+
+
+def best_line(scores, models, q="dni", n=3):
+    out = []
+    for m in ranked(scores, models, q)[:n]:
+        f = scores[m][q]
+        pc = f" ({fmt(f['rmse_percent'], 0)} %)" if math.isfinite(f["rmse_percent"]) else ""
+        out.append(f"{model_name(m)} {fmt(f['rmse'], 0 if f['rmse'] >= 10 else 1)}{pc}")
+    return ", ".join(out)
+
+
+def expect_text(f):
+    """A check's figures as --expect takes them (the score's two decimals)."""
+    parts = [f"rows={f['dni']['rows']}"]
+    for q in QUANTITIES:
         for key, name in (("mean_measured", "mean"), ("mbe", "mbe"), ("rmse", "rmse")):
-            parts.append(f"{comp}_{name}={fmt(r[comp][key])}")
+            parts.append(f"{q}_{name}={f[q][key]:.2f}")
     return ",".join(parts)
 
 
-# ---- checking one station --------------------------------------------------------
+def write_page(docs, stations, runs, checks, pooled, groups, hourly, day, scatter_models):
+    models = runs[0].models
+    order = ranked(pooled, models)
+    dhi_order = ranked(pooled, models, "dhi")
+    n = pooled[models[0]]["dni"]["rows"]
+    best, second = order[0], order[1]
+    erbs_rank = order.index("erbs") + 1
+    L = []
+    w = L.append
+
+    def dni(m, key="rmse", scores=pooled):
+        return scores[m]["dni"][key]
+
+    w("# Validation against measured irradiance")
+    w("")
+    w(f"`irradiance-split` splits the global horizontal irradiance (GHI) with {len(models)} models: the")
+    w("calculator's own Erbs statements (`erbs`, the default) and the field's decomposition models (`--model`).")
+    w(f"This page scores them against {len(stations)} station-periods that measured the diffuse (DHI) and")
+    w("the direct normal (DNI) beside the GHI. Every figure is the program's own `--score`; this page is")
+    w("written by `tools/validation_report.py` from the built program: run")
+    w("`/usr/bin/python3 tools/validation_report.py` after a build to write it and its figures anew.")
+    w("")
+    w("Errors are modelled less measured: MBE the mean bias, RMSE the root mean square, both also in %")
+    w("of the mean measured value.")
+    w("")
+
+    w("## In short")
+    w("")
+    b, s2 = pooled[best]["dni"], pooled[second]["dni"]
+    e = pooled["erbs"]["dni"]
+    w(f"- Over all {n} scored rows **{model_name(best)}** gives the best direct normal, RMSE "
+      f"{fmt(b['rmse'], 0)} W/m² ({fmt(b['rmse_percent'], 0)} %),")
+    w(f"  then {model_name(second)} ({fmt(s2['rmse_percent'], 0)} %) and {model_name(order[2])} "
+      f"({fmt(dni(order[2], 'rmse_percent'), 0)} %); the best diffuse is {model_name(dhi_order[0])}'s "
+      f"({fmt(pooled[dhi_order[0]]['dhi']['rmse_percent'], 0)} %).")
+    w(f"- The calculator's **Erbs ranks {erbs_rank} of {len(models)}**: DNI RMSE {fmt(e['rmse'], 0)} W/m² "
+      f"({fmt(e['rmse_percent'], 0)} %), MBE {signed(e['mbe_percent'], 1)} %. Its small bias over all")
+    clear = groups["clear"]["scores"]["erbs"]["dni"]
+    mixed = groups["mixed"]["scores"]["erbs"]["dni"]
+    w(f"  rows is two biases cancelling: {signed(clear['mbe_percent'], 0)} % on the clear days, "
+      f"{signed(mixed['mbe_percent'], 0)} % under broken and mixed skies.")
+    worst = max((c.difference for c in checks if c.difference is not None), default=math.nan)
+    w(f"- The independent check holds: the program's Erbs equals the same correlation in double precision")
+    w(f"  with PyEphem's sun to within {fmt(max(c.program_less_reference['dni'] for c in checks), 1)} W/m² RMS "
+      f"in DNI, and its score recomputed from its rows equals `--score` to {worst:.3f} W/m².")
+    w("")
+
+    w("## The station-periods")
+    w("")
+    w("In [data/measured/](data/measured/README.md), whose README gives each source and its attribution.")
+    w("Each runs with its own site, elevation and stamps:")
+    w("")
+    w("    irradiance-split --latitude DEG --longitude DEG --utc-offset +HH:MM --elevation M \\")
+    w("        [--interval N --label end|start] --total-column ghi --measured-dni dni --measured-dhi dhi \\")
+    w("        --model all --score SCORE.csv -o ROWS.csv FILE")
+    w("")
+    w("| station-period | station | latitude, longitude, elevation | clock | readings | sky | rows | scored | not closing |")
+    w("|---|---|---|---|---|---|---:|---:|---:|")
+    for st, r in zip(stations, runs):
+        s = st.site
+        w(f"| {st.name} | {st.station} | {s.latitude}, {s.longitude}, {st.elevation_text} | {st.clock} | "
+          f"{st.stamps_text()} | {st.sky} | {len(r.rows)} | {r.scored} | "
+          f"{r.left_out.get('components not closing', 0)} |")
+    w("")
+    w(f"A row is scored when every model computed it, the sun stands {MIN_ALTITUDE:g}° or more high, the")
+    w(f"measured GHI is {MIN_GHI:g} W/m² or more, the measured DNI and DHI are there and not negative, and")
+    w("the three measurements close (BSRN's test: (DHI + DNI · cos z) / GHI within 8 % of 1 below 75°")
+    w(f"of zenith, 15 % from 75° to 93°, where GHI exceeds {CLOSURE_TESTED:g} W/m²): a row that does not close")
+    w("has a faulty instrument, and no model can follow it. *Not closing* counts the rows that rule left")
+    w("out; the other rows not scored are night, low sun, or readings the source left empty.")
+    w("")
+
+    w("## Scores by station-period")
+    w("")
+    w("RMSE % and, in brackets, MBE %, each model against the measured component on the station-period's")
+    w("scored rows; the best RMSE in bold; models in the order of the ranking over all rows. On an")
+    w("overcast day the measured DNI is nearly nil and the figures are in W/m².")
+    w("")
+    for q in QUANTITIES:
+        cols = order if q == "dni" else dhi_order
+        w(f"**{QUANTITY_NAMES[q]}**")
+        w("")
+        w("| station-period | rows | mean measured (W/m²) | " + " | ".join(model_name(m) for m in cols) + " |")
+        w("|---|---:|---:|" + "---:|" * len(cols))
+        for st, r in zip(stations, runs):
+            top = ranked(r.scores, cols, q)[0]
+            cells = [(f"**{percent_cell(r.scores[m][q])}**" if m == top else percent_cell(r.scores[m][q]))
+                     for m in cols]
+            first = r.scores[cols[0]][q]
+            w(f"| {st.name} | {first['rows']} | {fmt(first['mean_measured'])} | {' | '.join(cells)} |")
+        w("")
+
+    w("## The ranking over all rows")
+    w("")
+    w(f"All {n} scored rows of the {len(stations)} station-periods together, pooled from the program's")
+    w("score lines (each station-period's mean, MBE, mean square and MAE weighted by its rows), ranked")
+    w("by the DNI RMSE. W/m², in brackets % of the mean measured "
+      f"({fmt(pooled[best]['dni']['mean_measured'], 0)} W/m² DNI, "
+      f"{fmt(pooled[best]['dhi']['mean_measured'], 0)} W/m² DHI).")
+    w("")
+    w("| rank | model | DNI RMSE | DNI MBE | DNI MAE | DHI RMSE | DHI MBE | DHI MAE |")
+    w("|---:|---|---:|---:|---:|---:|---:|---:|")
+    for k, m in enumerate(order, 1):
+        cells = []
+        for q in QUANTITIES:
+            f = pooled[m][q]
+            cells += [f"{fmt(f['rmse'])} ({fmt(f['rmse_percent'])} %)", f"{signed(f['mbe'])} ({signed(f['mbe_percent'])} %)",
+                      fmt(f["mae"])]
+        name = f"**{model_name(m)}** (the calculator's)" if m == "erbs" else model_name(m)
+        w(f"| {k} | {name} | {' | '.join(cells)} |")
+    w("")
+    w("By sky, by the readings' interval, and on hourly means: the three best by DNI RMSE in W/m² (and %),")
+    w("and where Erbs stands.")
+    w("")
+    w("| rows of | station-periods | rows | best DNI RMSE, W/m² (%) | Erbs |")
+    w("|---|---|---:|---|---|")
+    for key, g in groups.items():
+        sc = g["scores"]
+        rank = ranked(sc, models).index("erbs") + 1
+        f = sc["erbs"]["dni"]
+        pc = f", {fmt(f['rmse_percent'], 0)} %" if math.isfinite(f["rmse_percent"]) else ""
+        w(f"| {g['title']} | {g['members']} | {sc[models[0]]['dni']['rows']} | {best_line(sc, models)} | "
+          f"{rank}: {fmt(f['rmse'], 0 if f['rmse'] >= 10 else 1)}{pc} |")
+    w("")
+    reading(w, stations, runs, pooled, groups, order, models)
+
+    w("## Figures")
+    w("")
+    w("![DNI RMSE per model and station-period](validation-rmse.png)")
+    w("")
+    w(f"Measured against modelled DNI on every scored row, for the calculator's Erbs and the two best")
+    w(f"models ({model_name(scatter_models[1])}, {model_name(scatter_models[2])}); the dashed line is "
+      "modelled = measured.")
+    w("")
+    w("![Measured against modelled DNI](validation-scatter.png)")
+    w("")
+    total, st, r, d = day
+    w(f"The day on which the models' DNI differ most (the spread between the highest and the lowest")
+    w(f"model, summed over the day's scored rows: {fmt(total / 1000.0, 2)} kWh/m²): {st.name}, {d.day} {d:%B}. "
+      "The models")
+    w("are drawn on the scored rows; the three of the scatter plot in bolder lines.")
+    w("")
+    w("![The day the models differ most](validation-day.png)")
+    w("")
+
+    w("## The independent check")
+    w("")
+    w("Two checks of the program's Erbs, which the tool makes on its own, each station-period run with")
+    w("`--model erbs` alone (its rows scored by the calculator's own altitude column, so its rows")
+    w("differ slightly from those above):")
+    w("")
+    w("- **The same correlation in double precision**: the sun's altitude from PyEphem "
+      f"({ephem.__version__}), geometric,")
+    w("  at the moment each reading stands for (the middle of a mean's interval, to the second);")
+    w("  E0n = 1367 W/m² times Spencer's eccentricity series at that moment; kt = GHI / (E0n · cos z);")
+    w("  Erbs's diffuse fraction; DNI = (GHI − DHI) / cos z. Scored on the program's rows.")
+    w(f"- **The score recomputed** from the rows the program printed, by the rule above: it must equal")
+    w(f"  the `--score` figures (rows exactly, mean, MBE, RMSE and MAE within {AGREEMENT:g} W/m²).")
+    w("")
+    w("| station-period | rows | DNI MBE, program | double precision | DNI RMSE, program | double precision | "
+      "DHI RMSE, program | double precision | program less reference, DNI RMS | recomputed less `--score`, largest |")
+    w("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+    for st, c in zip(stations, checks):
+        p, ref = c.run.scores["erbs"], c.reference
+        w(f"| {st.name} | {p['dni']['rows']} | {signed(p['dni']['mbe'])} | {signed(ref['dni']['mbe'])} | "
+          f"{fmt(p['dni']['rmse'])} | {fmt(ref['dni']['rmse'])} | {fmt(p['dhi']['rmse'])} | {fmt(ref['dhi']['rmse'])} | "
+          f"{fmt(c.program_less_reference['dni'], 2)} | {c.difference:.4f} |")
+    w("")
+    w("W/m². The program's own sun (within 0.22° of PyEphem's, see [accuracy.md](accuracy.md)), its day")
+    w("angle of one value per date, its single precision and the seconds it drops from a mean's middle")
+    w("make the difference between the two: a few W/m² beside the tens and hundreds by which the")
+    w("correlation misses.")
+    w("")
+
+    w("## Checking your own station")
+    w("")
+    w("For a file of the same form, `timestamp,ghi,dni,dhi` (timestamps in site clock time, or with a")
+    w("UTC offset):")
+    w("")
+    w("    /usr/bin/python3 tools/validation_report.py --check FILE --latitude DEG --longitude DEG \\")
+    w("        --utc-offset +HH:MM [--elevation M] [--interval N --label end|start|center] \\")
+    w("        [--model LIST] [--json] [--split PATH]")
+    w("")
+    w("It prints the program's score of the calculator's Erbs (or of the models of `--model`), the")
+    w("double-precision Erbs beside it, and fails when the score recomputed from the program's rows")
+    w("differs. `--json` prints one object, `{\"rows\": n, \"dni\": {\"mean_measured\": .., \"mbe\": ..,")
+    w("\"rmse\": .., \"mae\": ..}, \"dhi\": {...}}` (W/m², the first model's with `--model`).")
+    w("")
+    w("The tests (`ctest -L accuracy`) run this check on three of the files and hold Tucson's figures, with")
+    w("`--expect`, to these, each within half of its last digit; after a deliberate change, write this")
+    w("page anew and give the test the new figures:")
+    w("")
+    tucson = [c for st, c in zip(stations, checks) if st.file == "tucson-uat-2018-10-18.csv"]
+    if tucson:
+        w(f"    --expect {expect_text(tucson[0].run.scores['erbs'])}")
+        w("")
+    with open(os.path.join(docs, "validation.md"), "w", encoding="utf-8") as f:
+        f.write("\n".join(L))
+
+
+def reading(w, stations, runs, pooled, groups, order, models):
+    """What the ranking says, in a few sentences."""
+    best = order[0]
+    w("## What the ranking says")
+    w("")
+    clear, mixed = groups["clear"]["scores"], groups["mixed"]["scores"]
+    clear_best = ranked(clear, models)[0]
+    one_var = [m for m in ONE_VARIABLE if m in models]
+    biases = [clear[m]["dni"]["mbe_percent"] for m in one_var]
+    w(f"**Clear skies.** {model_name(clear_best)} is best "
+      f"(DNI RMSE {fmt(clear[clear_best]['dni']['rmse_percent'], 0)} %). The models that read the clearness index")
+    w(f"alone ({', '.join(model_name(m) for m in one_var)}) give too little direct normal, by "
+      f"{fmt(-max(biases), 0)} to {fmt(-min(biases), 0)} %:")
+    w("fitted to skies of every kind, they read the clearness index of a clean, dry clear sky as a partly")
+    w("cloudy one and call too much of it diffuse, and the more so the lower the sun. DISC and DIRINT")
+    w("correct for the air mass, Engerer2 for the departure from a clear sky.")
+    w("")
+    mixed_best = ranked(mixed, models)
+    spread = mixed[mixed_best[-1]]["dni"]["rmse_percent"] - mixed[mixed_best[0]]["dni"]["rmse_percent"]
+    w(f"**Broken and mixed skies.** Every model misses single readings by hundreds of W/m² (the scatter")
+    w(f"plot): one value of the total cannot tell the sun between bright clouds from the sun behind thin")
+    w(f"cloud. The ranking narrows: from {model_name(mixed_best[0])} "
+      f"({fmt(mixed[mixed_best[0]]['dni']['rmse_percent'], 0)} %) to "
+      f"{model_name(mixed_best[-1])} ({fmt(mixed[mixed_best[-1]]['dni']['rmse_percent'], 0)} %) is "
+      f"{fmt(spread, 0)} points, and the models' biases turn")
+    w(f"positive (Erbs {signed(mixed['erbs']['dni']['mbe_percent'], 0)} %). DIRINT, which reads the change "
+      "of the clearness between")
+    w("neighbouring readings, gains most where the clouds move.")
+    w("")
+    overcast = groups.get("overcast")
+    if overcast:
+        sc = overcast["scores"]
+        top = max(sc[m]["dni"]["rmse"] for m in models)
+        w(f"**Overcast.** With the sun hidden all models give almost no direct normal (RMSE at most "
+          f"{fmt(top, 1)} W/m²)")
+        w("and the diffuse is nearly all the total: any model will do.")
+        w("")
+    one, five, hour = groups["1min"]["scores"], groups["5min"]["scores"], groups["hourly"]["scores"]
+    w(f"**1-minute, 5-minute, hourly.** {model_name(ranked(one, models)[0])} leads on the 1-minute "
+      f"readings, {model_name(ranked(five, models)[0])} on the")
+    w(f"5-minute means, {model_name(ranked(hour, models)[0])} on the hourly means "
+      f"(DNI RMSE {fmt(hour[ranked(hour, models)[0]]['dni']['rmse_percent'], 0)} % against "
+      f"{fmt(one[ranked(one, models)[0]]['dni']['rmse_percent'], 0)} % on 1-minute readings).")
+    w("Averaging removes the cloud edges' quick swings that no model can follow; the hourly rows are few")
+    w(f"({hour[models[0]]['dni']['rows']}), so their ranking is the least certain.")
+    w("")
+    e = pooled["erbs"]["dni"]
+    w(f"**Which model.** Use {model_name(best)} where the readings come as a series (it needs the readings")
+    w(f"before and after; a dew-point column helps), {model_name(order[1])} or {model_name(order[2])} "
+      "otherwise. The calculator's Erbs")
+    w(f"(rank {order.index('erbs') + 1}, DNI RMSE {fmt(e['rmse_percent'], 0)} %) does as well as the other "
+      "one-variable models and no")
+    w("better: it is a fair default for totals over days and months where the clear and the cloudy")
+    w("hours' biases cancel, and a poor one for clear days at dry sites, where it takes a tenth or more")
+    w("from the direct normal.")
+    w("")
+
+
+# ---- the report ------------------------------------------------------------------
+
+def report(split, docs):
+    stations = read_stations()
+    runs, checks, hourly = [], [], []
+    with tempfile.TemporaryDirectory() as workdir:
+        for k, st in enumerate(stations):
+            runs.append(Run(split, st.path, st.site, "all", workdir, f"all-{k}"))
+            checks.append(ErbsCheck(split, st.path, st.site, workdir, f"erbs-{k}", st.name))
+            hourly_site = Site(st.site.latitude, st.site.longitude, st.site.utc_offset_text, st.site.elevation, 60, "end")
+            hourly.append(Run(split, hourly_file(st, workdir), hourly_site, "all", workdir, f"hourly-{k}"))
+    models = runs[0].models
+    for st, r in zip(stations, runs):
+        if r.models != models:
+            sys.exit(f"{st.file}: the program scored {r.models}, not {models}")
+        if not r.scored:
+            sys.exit(f"{st.file}: no row scored")
+        # The page's figures are the program's; its rule must pick the rows
+        # the tool draws, and its score must be what its rows give.
+        if recomputed_difference(r) is None or recomputed_difference(r) > AGREEMENT:
+            sys.exit(f"{st.file}: the program's score differs from its rows' ({recomputed_difference(r)})")
+    for st, c in zip(stations, checks):
+        if not c.agrees():
+            sys.exit(f"{st.file}: the program's erbs score differs from its rows' ({c.difference})")
+
+    pooled = pool([r.scores for r in runs], models)
+    groups = {}
+
+    def group(key, title, members):
+        chosen = [(st, r) for st, r in zip(stations, runs) if members(st)]
+        if chosen:
+            groups[key] = {"title": title, "members": ", ".join(st.name for st, _ in chosen),
+                           "scores": pool([r.scores for _, r in chosen], models)}
+
+    group("clear", "clear skies", lambda st: st.sky_group() == "clear")
+    group("mixed", "broken and mixed skies", lambda st: st.sky_group() == "mixed")
+    group("overcast", "overcast", lambda st: st.sky_group() == "overcast")
+    group("1min", "1-minute readings", lambda st: (st.site.interval or 1) == 1)
+    group("5min", "5-minute means", lambda st: st.site.interval == 5)
+    groups["hourly"] = {"title": "hourly means (of the same readings)", "members": "all",
+                        "scores": pool([r.scores for r in hourly if r.scored], models)}
+    for key in ("clear", "mixed", "1min", "5min"):
+        if key not in groups:
+            sys.exit(f"no station-period of the README falls under '{key}'")
+
+    order = ranked(pooled, models)
+    shown = ["erbs"] + [m for m in order if m != "erbs"][:2]
+    day = widest_day(stations, runs)
+    os.makedirs(docs, exist_ok=True)
+    plt = figure_style()
+    plot_rmse(plt, docs, stations, runs, pooled, order)
+    plot_scatter(plt, docs, stations, runs, pooled, shown)
+    plot_day(plt, docs, day, order, shown)
+    write_page(docs, stations, runs, checks, pooled, groups, hourly, day, shown)
+    print(f"wrote {os.path.join(docs, 'validation.md')}")
+    return 0
+
+
+# ---- checking one file -------------------------------------------------------------
 
 def parse_expect(text):
     """key=value figures as (key, value, decimals); refuses unknown keys."""
@@ -295,551 +935,90 @@ def parse_expect(text):
     return wanted
 
 
-def check_expectations(r, wanted):
-    """Compares a summary with the wanted figures, each within half of its
-    last given digit. Returns the mismatches as lines."""
-    got = {"rows": r["rows"]}
-    for comp, _, _ in COMPONENTS:
-        got[comp + "_mean"] = r[comp]["mean_measured"]
-        got[comp + "_mbe"] = r[comp]["mbe"]
-        got[comp + "_rmse"] = r[comp]["rmse"]
+def check_expectations(f, wanted):
+    """Compares a model's score lines with the wanted figures, each within
+    half of its last given digit. Returns the mismatches as lines."""
+    got = {"rows": f["dni"]["rows"]}
+    for q in QUANTITIES:
+        got[q + "_mean"] = f[q]["mean_measured"]
+        got[q + "_mbe"] = f[q]["mbe"]
+        got[q + "_rmse"] = f[q]["rmse"]
     failures = []
     for key, value, decimals in wanted:
         tolerance = 0.5 * 10.0 ** -decimals
-        if not abs(got[key] - value) <= tolerance:
-            shown = str(got[key]) if key == "rows" else f"{got[key]:.{decimals + 2}f}"
+        # The score file's two decimals, compared in hundredths: no binary
+        # rounding decides a figure given to its last digit.
+        if not abs(round(got[key] * 100) - round(value * 100)) <= round(tolerance * 100):
+            shown = str(got[key]) if key == "rows" else f"{got[key]:.2f}"
             failures.append(f"{key}: {shown}, expected {value:.{decimals}f} ± {tolerance:g}")
     return failures
 
 
-def print_table(r, classes):
-    print(f"rows used: {r['rows']} (program altitude >= {MIN_ALTITUDE:g} deg, ghi >= {MIN_GHI:g} W/m2, "
-          "dni and dhi >= 0, none missing, not flagged)")
-    print("W/m2                        measured   program          exact sun")
-    print("             altitude  rows     mean    MBE    RMSE     MBE    RMSE")
-    rows = [("all", r)] + [(f"{lo}-{hi if hi < 90 else ''}", c) for (lo, hi), c in classes]
-    for comp, _, label in COMPONENTS:
-        for name, c in rows:
-            if not c["rows"]:
-                continue
-            p, e = c[comp], c["ref_" + comp]
-            print(f"{label:4s}         {name:8s} {c['rows']:5d} {fmt(p['mean_measured']):>8s} "
-                  f"{fmt(p['mbe']):>6s} {fmt(p['rmse']):>7s} {fmt(e['mbe']):>7s} {fmt(e['rmse']):>7s}")
-            label = ""
+def print_check(run, c, args):
+    print(f"rows scored: {run.scored}" + (" (left out: " + ", ".join(f"{n} {why}" for why, n in run.left_out.items())
+                                           + ")" if run.left_out else ""))
+    print("W/m2       measured   the program's --score             Erbs, double precision")
+    print("model          mean      MBE     RMSE      MAE   RMSE %         MBE     RMSE")
+    for q in QUANTITIES:
+        print(QUANTITY_NAMES[q])
+        for m in ranked(run.scores, run.models, q):
+            f = run.scores[m][q]
+            ref = ""
+            if m == "erbs" and run is c.run:
+                ref = f"   {fmt(c.reference[q]['mbe'], 2):>9s} {fmt(c.reference[q]['rmse'], 2):>8s}"
+            print(f"  {m:15s} {fmt(f['mean_measured'], 2):>8s} {fmt(f['mbe'], 2):>8s} {fmt(f['rmse'], 2):>8s} "
+                  f"{fmt(f['mae'], 2):>8s} {fmt(f['rmse_percent'], 1):>8s}{ref}")
+    if run is not c.run:
+        for q in QUANTITIES:
+            e = c.run.scores["erbs"][q]
+            print(f"Erbs alone, {QUANTITY_NAMES[q]} on its {e['rows']} rows: program MBE {fmt(e['mbe'], 2)}, "
+                  f"RMSE {fmt(e['rmse'], 2)}; double precision MBE {fmt(c.reference[q]['mbe'], 2)}, "
+                  f"RMSE {fmt(c.reference[q]['rmse'], 2)}")
+    print(f"program's Erbs less the double-precision one, RMS: DNI {fmt(c.program_less_reference['dni'], 2)}, "
+          f"DHI {fmt(c.program_less_reference['dhi'], 2)}")
 
 
 def check(args, split):
     wanted = parse_expect(args.expect) if args.expect else None
-    site = Site(args.latitude, args.longitude, args.utc_offset, args.interval, args.label)
-    s = load(split, args.check, site)
-    u = used_rows(s)
-    r = summary(u)
+    site = Site(args.latitude, args.longitude, args.utc_offset, args.elevation, args.interval, args.label)
+    with tempfile.TemporaryDirectory() as workdir:
+        c = ErbsCheck(split, args.check, site, workdir, "erbs", args.check)
+        run = c.run if args.model in (None, "erbs") else Run(split, args.check, site, args.model, workdir, "models")
+    first = run.scores[run.models[0]]
     if args.json:
-        obj = {"rows": r["rows"]}
-        for comp, _, _ in COMPONENTS:
-            obj[comp] = {k: (round(v, 6) if math.isfinite(v) else None)
-                         for k, v in r[comp].items() if k != "rows"}
+        obj = {"rows": first["dni"]["rows"], "model": run.models[0]}
+        for q in QUANTITIES:
+            obj[q] = {k: (v if math.isfinite(v) else None) for k, v in first[q].items() if k != "rows"}
+        obj["reference"] = {q: {k: round(c.reference[q][k], 6) for k in ("mbe", "rmse")} for q in QUANTITIES}
+        obj["recomputed_difference"] = None if c.difference is None else round(c.difference, 6)
+        if len(run.models) > 1:
+            obj["models"] = {m: {q: {k: v for k, v in run.scores[m][q].items()} for q in QUANTITIES}
+                             for m in run.models}
         print(json.dumps(obj))
     else:
-        print_table(r, by_class(u))
-    if not r["rows"]:
-        print(f"{args.check}: no row qualifies", file=sys.stderr)
+        print_check(run, c, args)
+    status = 0
+    if not c.agrees():
+        print(f"FAILED the erbs score recomputed from the program's rows differs from --score: "
+              + ("other rows" if c.difference is None else f"by {c.difference:.4f} W/m2"), file=sys.stderr)
+        status = 1
+    elif not args.json:
+        print(f"the erbs score recomputed from the program's rows equals --score (within {c.difference:.4f} W/m2)")
+    if not first["dni"]["rows"]:
+        print(f"{args.check}: no row scored", file=sys.stderr)
         return 1
     if wanted:
-        failures = check_expectations(r, wanted)
+        failures = check_expectations(first, wanted)
         for f in failures:
             print(f"FAILED {f}", file=sys.stderr)
-        return 1 if failures else 0
-    return 0
-
-
-# ---- the report -------------------------------------------------------------------
-
-def check_program_minute(st, s):
-    """The page says which minute the program computes an interval row for;
-    its own sun_time column must agree."""
-    if not st["site"].interval:
-        return
-    for t, shown, flagged in zip(s["moment"], s["sun_time"], s["flagged"]):
-        if flagged or t is None:
-            continue
-        expected = (t.replace(second=0, microsecond=0) + st["site"].utc_offset).strftime("%m-%d %H:%M")
-        if shown != expected:
-            sys.exit(f"{st['file']}: the program computed {shown} for the moment {expected} this page assumes")
-
-
-def daily_sums(st, s):
-    """Sums over each day's rows used, in kWh/m2, and the daylight rows of
-    the day (reference sun at least 5 degrees up) that were missing."""
-    hours = st["step_minutes"] / 60.0
-    dates = [None if t is None else t.date() for t in s["local"]]
-    days = []
-    for d in sorted({d for d, u in zip(dates, s["used"]) if u}):
-        on = np.array([x == d for x in dates])
-        m = on & s["used"]
-        with np.errstate(invalid="ignore"):
-            missing = int((on & (s["ref_alt"] >= MIN_ALTITUDE)
-                           & ~(np.isfinite(s["ghi"]) & np.isfinite(s["dni"]) & np.isfinite(s["dhi"]))).sum())
-        day = {"date": d, "rows": int(m.sum()), "missing": missing}
-        for comp, column, _ in COMPONENTS:
-            day[comp] = {"measured": s[comp][m].sum() * hours / 1000.0,
-                         "program": s[column][m].sum() * hours / 1000.0,
-                         "reference": s["ref_" + comp][m].sum() * hours / 1000.0}
-        days.append(day)
-    return days
-
-
-STATION_COLORS = {"tucson": "tab:orange", "golden": "tab:blue"}
-
-
-def closes(u):
-    with np.errstate(invalid="ignore"):
-        return np.abs(u["closure"] - 1.0) <= CLOSURE_LIMIT
-
-
-def plot_days(plt, docs, st):
-    s = st["s"]
-    up = [i for i, (t, a) in enumerate(zip(s["local"], s["ref_alt"])) if t is not None and a > 0]
-    dates = sorted({s["local"][i].date() for i in up})
-    hours = s["hour"]
-    first = math.floor(min(hours[i] for i in up))
-    last = math.ceil(max(hours[i] for i in up))
-    n = len(dates)
-    fig, axes = plt.subplots(2, n, figsize=(max(7.5, 2.1 * n), 5.6), sharex=True, sharey="row", squeeze=False)
-    used = s["used"]
-    program_dni = np.where(used, s["direct_normal_w_m2"], np.nan)
-    program_dhi = np.where(used, s["diffuse_w_m2"], np.nan)
-    step = 2 if n == 1 else 3
-    for k, d in enumerate(dates):
-        on = np.array([t is not None and t.date() == d for t in s["local"]])
-        top, bottom = axes[0][k], axes[1][k]
-        x = hours[on]
-        top.plot(x, s["ghi"][on], color="0.6", lw=0.9, label="measured global")
-        top.plot(x, s["dni"][on], color="k", lw=1.0, label="measured direct normal / diffuse")
-        top.plot(x, program_dni[on], color="tab:orange", lw=1.0, label="program's direct normal")
-        bottom.plot(x, s["dhi"][on], color="k", lw=1.0)
-        bottom.plot(x, program_dhi[on], color="tab:blue", lw=1.0, label="program's diffuse")
-        if not np.isfinite(s["ghi"][on & (hours > first) & (hours < last)]).any():
-            for ax in (top, bottom):
-                ax.text(0.5, 0.5, "no data", transform=ax.transAxes, ha="center", va="center", color="0.4")
-        top.set_title(f"{d.day} {d:%B %Y}" if n == 1 else f"{d.day} {d:%b}")
-        bottom.set_xlabel(f"clock time ({st['clock']}), hours")
-        bottom.set_xticks(range(first - first % step, last + 1, step))
-        bottom.set_xlim(first, last)
-    axes[0][0].set_ylabel("direct normal, global (W/m2)")
-    axes[1][0].set_ylabel("diffuse (W/m2)")
-    axes[0][0].set_ylim(0, 1250)
-    axes[1][0].set_ylim(0, None)
-    handles = axes[0][0].get_lines() + axes[1][0].get_lines()[1:]
-    fig.legend(handles, [h.get_label() for h in handles], loc="lower center", ncol=4, fontsize=8, frameon=False)
-    fig.suptitle(f"{st['name']}, {st['readings']}: measured and the program's split", fontsize=9)
-    fig.tight_layout(rect=(0, 0.05, 1, 1))
-    fig.savefig(os.path.join(docs, f"validation-{st['key']}.png"), dpi=100, metadata={"Software": None})
-    plt.close(fig)
-
-
-def plot_scatter(plt, docs, stations):
-    fig, axes = plt.subplots(1, 2, figsize=(8.6, 4.4))
-    for ax, (comp, column, label) in zip(axes, COMPONENTS):
-        top = 0.0
-        for st in stations:
-            u, color = st["u"], STATION_COLORS[st["key"]]
-            ok = closes(u)
-            ax.plot(u[comp][ok], u[column][ok], "o", ms=2.2, mew=0, alpha=0.7, color=color,
-                    label=f"{st['name']} ({int(ok.sum())} rows)")
-            if (~ok).any():
-                ax.plot(u[comp][~ok], u[column][~ok], "o", ms=3.2, mew=0.6, mfc="none", color=color,
-                        label=f"{st['name']}, not closing ({int((~ok).sum())} rows)")
-            top = max(top, u[comp].max(), u[column].max())
-        top = 100.0 * math.ceil(top * 1.05 / 100.0)
-        ax.plot([0, top], [0, top], color="0.3", lw=0.8, ls="--", label="program = measured")
-        ax.set_xlim(0, top)
-        ax.set_ylim(0, top)
-        ax.set_aspect("equal")
-        ax.set_xlabel(f"measured {label} (W/m2)")
-        ax.set_ylabel(f"program's {label} (W/m2)")
-        ax.set_title({"dni": "Direct normal", "dhi": "Diffuse horizontal"}[comp])
-        ax.legend(loc="upper left", fontsize=7, markerscale=2)
-    save(plt, fig, docs, "validation-scatter.png")
-
-
-def plot_fraction(plt, docs, stations):
-    fig, axes = plt.subplots(1, len(stations), figsize=(9.0, 4.2), sharey=True)
-    fine = np.linspace(0.0, 1.2, 2401)
-    highest = max(np.max(st["u"]["dhi"] / st["u"]["ghi"]) for st in stations)
-    for ax, st in zip(axes, stations):
-        u = st["u"]
-        ok = closes(u)
-        style = dict(c=u["altitude_deg"], cmap="viridis", vmin=MIN_ALTITUDE, vmax=50)
-        dots = ax.scatter(u["kt"][ok], (u["dhi"] / u["ghi"])[ok], s=6, linewidths=0,
-                          **{**style, "c": u["altitude_deg"][ok]})
-        if (~ok).any():
-            ax.scatter(u["kt"][~ok], (u["dhi"] / u["ghi"])[~ok], s=12, facecolors="none", linewidths=0.7,
-                       edgecolors=[dots.to_rgba(a) for a in u["altitude_deg"][~ok]],
-                       label=f"components not closing within {CLOSURE_LIMIT:.0%}")
-        ax.plot(fine, erbs_fraction(fine), color="tab:red", lw=1.6, label="Erbs correlation: the program's split")
-        for b in BREAKPOINTS:
-            ax.axvline(b, color="tab:red", lw=0.6, ls=":")
-        ax.set_xlim(0, 1.2)
-        ax.set_ylim(0, max(1.2, math.ceil(highest * 10.0 + 0.5) / 10.0))
-        ax.set_xlabel("clearness index kt from the program's sun")
-        ax.set_title(f"{st['name']}, {u['ghi'].size} rows used")
-        ax.legend(loc="upper right", fontsize=7)
-    axes[0].set_ylabel("measured diffuse fraction dhi / ghi")
-    fig.colorbar(dots, ax=list(axes), label="program's altitude (deg)", shrink=0.9, pad=0.02)
-    fig.savefig(os.path.join(docs, "validation-fraction.png"), dpi=100, metadata={"Software": None})
-    plt.close(fig)
-
-
-def share(x, mean):
-    return f"{fmt(x)} ({fmt(percent(x, mean))} %)"
-
-
-def stat_cells(r, comp):
-    p, e = r[comp], r["ref_" + comp]
-    m = p["mean_measured"]
-    return f"{fmt(m)} | {share(p['mbe'], m)} | {share(p['rmse'], m)} | {share(e['mbe'], m)} | {share(e['rmse'], m)}"
-
-
-def difference(u, comp, prefix):
-    d = u[{"dni": "direct_normal_w_m2", "dhi": "diffuse_w_m2"}[comp]] - u[prefix + comp]
-    return float(np.mean(d)), float(math.sqrt(np.mean(d * d))), float(np.max(np.abs(d)))
-
-
-def pct(r, comp, key):
-    return fmt(percent(r[comp][key], r[comp]["mean_measured"]), 0)
-
-
-def write_report(docs, stations, pooled_r, pooled_classes):
-    tucson, golden = stations
-    tr, gr = tucson["r"], golden["r"]
-    tu, gu = tucson["u"], golden["u"]
-    g_ok = closes(gu)
-    g_close = summary(gu, g_ok)
-    L = []
-    w = L.append
-    w("# Validation against measured irradiance")
-    w("")
-    w("[accuracy.md](accuracy.md) shows that `irradiance-split` computes the Erbs correlation")
-    w("faithfully; this page asks how close that correlation comes to what instruments")
-    w("measure. Two stations measured all three components; the program splits their global")
-    w("horizontal irradiance (GHI), and its diffuse (DHI) and direct normal (DNI) are compared")
-    w("with the measured ones. Beside each figure of the program stands the same correlation")
-    w("in double precision with an accurate sun, to tell the correlation's share of the")
-    w("difference from the share of the program's own sun and digits. It is generated by")
-    w("`tools/validation_report.py` from the built program; run")
-    w("`/usr/bin/python3 tools/validation_report.py` after a build to write it anew.")
-    w("")
-    w("In short (MBE: mean bias, program less measured; RMSE: root mean square difference;")
-    w("% of the mean measured value):")
-    w("")
-    w(f"- Tucson, a clear October day: the split gives too little direct normal, MBE")
-    w(f"  **{fmt(tr['dni']['mbe'])} W/m² ({pct(tr, 'dni', 'mbe')} %)**, and too much diffuse, "
-      f"MBE **{fmt(tr['dhi']['mbe'])} W/m² ({pct(tr, 'dhi', 'mbe')} %)**.")
-    w(f"- Golden, four winter days, clear and broken cloud: DNI MBE {fmt(gr['dni']['mbe'])} W/m², "
-      f"RMSE **{fmt(gr['dni']['rmse'])} W/m² ({pct(gr, 'dni', 'rmse')} %)**;")
-    w(f"  DHI MBE {fmt(gr['dhi']['mbe'])} W/m², RMSE **{fmt(gr['dhi']['rmse'])} W/m² ({pct(gr, 'dhi', 'rmse')} %)**. "
-      f"Many of its morning rows are")
-    w("  inconsistent in themselves (see *Reading*).")
-    w(f"- Both, {pooled_r['rows']} rows: DNI MBE {fmt(pooled_r['dni']['mbe'])} W/m², "
-      f"RMSE {fmt(pooled_r['dni']['rmse'])} W/m² ({pct(pooled_r, 'dni', 'rmse')} %); "
-      f"DHI MBE {fmt(pooled_r['dhi']['mbe'])} W/m², RMSE {fmt(pooled_r['dhi']['rmse'])} W/m² "
-      f"({pct(pooled_r, 'dhi', 'rmse')} %).")
-    worst = max(abs(x["r"][c]["mbe"] - x["r"]["ref_" + c]["mbe"]) for x in stations for c in ("dni", "dhi"))
-    worst_rmse = max(abs(x["r"][c]["rmse"] - x["r"]["ref_" + c]["rmse"]) for x in stations for c in ("dni", "dhi"))
-    w(f"- The program's own sun and digits change no MBE by more than {fmt(worst)} W/m² and no RMSE by")
-    w(f"  more than {fmt(worst_rmse)} W/m²: the difference is the correlation's, not the program's.")
-    w("")
-
-    w("## The data")
-    w("")
-    w("Copied unchanged into [data/measured/](data/measured/README.md), whose README gives each")
-    w("source: one form, `timestamp,ghi,dni,dhi`, in W/m², timestamps with the station's UTC offset.")
-    w("")
-    w("| station | latitude | longitude | readings | rows | rows used |")
-    w("|---|---:|---:|---|---:|---:|")
-    for st in stations:
-        site, s = st["site"], st["s"]
-        d0, d1 = min(t for t in s["local"] if t), max(t for t in s["local"] if t)
-        period = f"{d0.day} {d0:%B %Y}" if d0.date() == d1.date() else f"{d0.day}–{d1.day} {d0:%B %Y}"
-        w(f"| {st['place']} | {site.latitude}° | {site.longitude}° | {st['readings']}, {period}, "
-          f"clock {st['clock']} | {len(s['local'])} | {st['r']['rows']} |")
-    w("")
-    w("The program runs with each station's site:")
-    w("")
-    for st in stations:
-        w(f"    irradiance-split -q {' '.join(st['site'].options())} \\")
-        w(f"        docs/data/measured/{st['file']}")
-    w("")
-    w(f"**Rows used**: the program's altitude at least {MIN_ALTITUDE:g}°, measured GHI at least "
-      f"{MIN_GHI:g} W/m²,")
-    w("measured DNI and DHI at least 0, all three present and the row not flagged by the")
-    w("program. Golden has no values for 3 February and parts of 2 and 4 February (the")
-    w("program flags those rows `empty ghi`); its last row, midnight on 6 February, is night.")
-    w("")
-    w("**Moments.** Tucson's readings are instantaneous: program and reference take the sun at")
-    w("the timestamp. Golden's are 5-minute means stamped at the end: the program, given")
-    w("`--interval 5 --label end`, takes the sun at the middle with the seconds dropped (11:57")
-    w("for the mean stamped 12:00, as its `sun_time` column shows and this tool checks); the")
-    w("reference takes the true middle, 11:57:30.")
-    w("")
-    w("**Reference**: the same correlation in double precision. The sun's altitude is PyEphem's")
-    w(f"({ephem.__version__}), geometric (pressure 0, elevation 0), at that moment converted to UTC;")
-    w("E0n = 1367 W/m² times Spencer's eccentricity series with the day angle")
-    w("J = 2π/365 · (n − 1 + h/24) of the moment itself (n the UTC day of the year, h the UTC hour);")
-    w("kt = GHI / (E0n · cos z); the Erbs diffuse fraction (1 − 0.09 kt up to 0.22, the quartic")
-    w("up to 0.8, 0.165 above); DHI = fraction · GHI; DNI = (GHI − DHI) / cos z. The program's")
-    w("altitude chooses the rows for both, so that both are measured on the same rows.")
-    w("")
-
-    w("## Results")
-    w("")
-    w("W/m², in brackets % of the mean measured value.")
-    w("")
-    w("| station | | rows | mean measured | program MBE | program RMSE | reference MBE | reference RMSE |")
-    w("|---|---|---:|---:|---:|---:|---:|---:|")
-    groups = [(st["name"], st["r"]) for st in stations] + [("**both**", pooled_r)]
-    groups.insert(2, (f"Golden, closing within {CLOSURE_LIMIT:.0%}", g_close))
-    for name, r in groups:
-        for comp, _, label in COMPONENTS:
-            w(f"| {name} | {label} | {r['rows']} | {stat_cells(r, comp)} |")
-    w("")
-    w(f"*Closing*: the measured DHI + DNI · cos z within {CLOSURE_LIMIT:.0%} of the measured GHI (PyEphem's sun),")
-    w("a usual quality-control test of three-component data; a row that fails it has at least")
-    w("one wrong instrument. The rows-used rule does not apply it; the line shows how much of")
-    w("Golden's error such rows carry.")
-    w("")
-    w("By the program's altitude:")
-    w("")
-    w("| station | | altitude | rows | mean measured | program MBE | program RMSE | reference MBE | reference RMSE |")
-    w("|---|---|---|---:|---:|---:|---:|---:|---:|")
-    empty = []
-    for name, classes in [(st["name"], st["classes"]) for st in stations] + [("**both**", pooled_classes)]:
-        for comp, _, label in COMPONENTS:
-            for (lo, hi), c in classes:
-                span = f"{lo}–{hi}°" if hi < 90 else f"{lo}° and above"
-                if not c["rows"]:
-                    if comp == "dni" and name == "**both**":
-                        empty.append(span)
-                    continue
-                w(f"| {name} | {label} | {span} | {c['rows']} | {stat_cells(c, comp)} |")
-    w("")
-    if empty:
-        w(f"No row reached {' or '.join(empty)}: the sun stays lower in October at 32° N and in")
-        w("February at 40° N.")
-        w("")
-
-    w("### The program's own share")
-    w("")
-    w("Program less reference on the rows used, W/m²: what the program's sun (within 0.22° of")
-    w("PyEphem's, see [accuracy.md](accuracy.md)), its day angle of one value per date, its single")
-    w("precision and, at Golden, the 30 seconds it drops make of the split.")
-    w("")
-    w("| station | reference at | DNI mean | DNI RMS | DNI largest | DHI mean | DHI RMS | DHI largest |")
-    w("|---|---|---:|---:|---:|---:|---:|---:|")
-    for st in stations:
-        moments = [("ref_", "the timestamp" if not st["site"].interval else "the true middle (11:57:30)")]
-        if st["site"].interval:
-            moments.append(("minute_", "the program's minute (11:57)"))
-        for prefix, text in moments:
-            cells = []
-            for comp in ("dni", "dhi"):
-                cells += [fmt(x) for x in difference(st["u"], comp, prefix)]
-            w(f"| {st['name']} | {text} | {' | '.join(cells)} |")
-    w("")
-    gm = difference(gu, "dni", "ref_")[1]
-    gmin = difference(gu, "dni", "minute_")[1]
-    part = "the smaller" if gmin > gm / 2 else "the larger"
-    w(f"The dropped seconds are {part} part: against the reference at the program's own minute")
-    w(f"Golden's DNI differs by {fmt(gmin)} W/m² RMS instead of {fmt(gm)}. The rest is mostly the sun's position,")
-    w("whose error weighs most at low sun, where the direct normal divides by a small sine.")
-    w("Either way it is a few W/m² beside the tens and hundreds by which the correlation misses.")
-    w("")
-
-    w("### Daily sums")
-    w("")
-    w("Sums over each day's rows used, kWh/m², and in brackets the error in % of the measured sum:")
-    w("")
-    w("| station | date | rows used | DNI measured | program | reference | DHI measured | program | reference |")
-    w("|---|---|---:|---:|---:|---:|---:|---:|---:|")
-    for st in stations:
-        for d in st["days"]:
-            note = f" ({d['missing']} daylight rows missing)" if d["missing"] else ""
-            cells = []
-            for comp in ("dni", "dhi"):
-                m, p, e = d[comp]["measured"], d[comp]["program"], d[comp]["reference"]
-                cells += [fmt(m, 2), f"{fmt(p, 2)} ({percent(p - m, m):+.0f} %)", f"{fmt(e, 2)} ({percent(e - m, m):+.0f} %)"]
-            w(f"| {st['name']} | {d['date'].day} {d['date']:%b}{note} | {d['rows']} | {' | '.join(cells)} |")
-    w("")
-
-    w("## Figures")
-    w("")
-    w("The program's values are drawn on the rows used only; gaps in the measured lines are")
-    w("missing values.")
-    w("")
-    w("![Tucson over the day](validation-tucson.png)")
-    w("")
-    w("![Golden over five days](validation-golden.png)")
-    w("")
-    w(f"Open circles: rows whose measured components do not close within {CLOSURE_LIMIT:.0%}.")
-    w("")
-    w("![Measured against the program](validation-scatter.png)")
-    w("")
-    w("The diffuse fraction the instruments saw, against the clearness index the program had:")
-    w("kt = GHI / (E0n · sin(altitude)) with the program's printed altitude and its E0n (1367 W/m²")
-    w("times the eccentricity series at its day angle of the date). The red curve is the only")
-    w("diffuse fraction the program can give for a kt; the vertical distance of a point from it")
-    w("is the program's error in the diffuse fraction of that row.")
-    w("")
-    w("![Diffuse fraction against clearness index](validation-fraction.png)")
-    w("")
-    reading(w, stations, g_close)
-
-    w("## Checking your own station")
-    w("")
-    w("For a file of the same form, `timestamp,ghi,dni,dhi` (timestamps in site clock time, or")
-    w("with a UTC offset), the same rows-used rule and statistics:")
-    w("")
-    w("    /usr/bin/python3 tools/validation_report.py --check FILE --latitude DEG --longitude DEG \\")
-    w("        --utc-offset +HH:MM [--interval N --label end|start|center] [--json] [--split PATH]")
-    w("")
-    w("Give `--interval` and `--label` when the values are means over intervals, as for the")
-    w("program. `--json` prints one object, `{\"rows\": n, \"dni\": {\"mean_measured\": .., \"mbe\": ..,")
-    w("\"rmse\": ..}, \"dhi\": {...}}`, in W/m².")
-    w("")
-    w("The tests (`ctest -L accuracy`) run this check on the Tucson file and hold it, with")
-    w("`--expect`, to the figures of this page, each within half of its last digit: a change to")
-    w("the split, the sun, the site options or the rows-used rule shows there. After a")
-    w("deliberate change, write the page anew and give the test the new figures:")
-    w("")
-    w(f"    --expect {expect_text(tr)}")
-    w("")
-    with open(os.path.join(docs, "validation.md"), "w", encoding="utf-8") as f:
-        f.write("\n".join(L))
-
-
-def reading(w, stations, g_close):
-    tucson, golden = stations
-    tu, gu = tucson["u"], golden["u"]
-    t_frac = tu["dhi"] / tu["ghi"]
-    t_prog = tu["diffuse_w_m2"] / tu["ghi"]
-    noon = int(np.argmax(tu["altitude_deg"]))
-    low = tu["altitude_deg"] < 15
-    g_ok = closes(gu)
-    morning = gu["hour"] < 11
-    bad = ~g_ok
-    over = gu["kt"] > 1
-    t_day = tucson["days"][0]
-    g_clear = golden["days"][0]
-    w("## Reading")
-    w("")
-    w("**Clear skies.** Tucson's day is cloudless: the measured diffuse fraction falls from")
-    w(f"{fmt(t_frac[low].max(), 2)} at low sun to {fmt(t_frac[noon], 2)} at noon, while the correlation gives "
-      f"{fmt(t_prog[low].max(), 2)} and {fmt(t_prog[noon], 2)}.")
-    w(f"The clearness index never reaches 0.8 there (at most {fmt(tu['kt'].max(), 2)}, at noon): the quartic")
-    w("middle piece, fitted to skies of every kind, reads a kt of 0.7 as a partly cloudy sky")
-    w("with a good deal of diffuse light. Under a clean, dry sky it is not, so the diffuse")
-    w(f"comes out {fmt(t_day['dhi']['program'] / t_day['dhi']['measured'], 1)} times too large "
-      f"over the day and the direct normal {fmt(-percent(t_day['dni']['program'] - t_day['dni']['measured'], t_day['dni']['measured']), 0)} % too small")
-    w(f"(at noon {fmt(tu['direct_normal_w_m2'][noon], 0)} W/m² against {fmt(tu['dni'][noon], 0)} measured). "
-      f"Golden's clear 1 February shows the same")
-    w(f"(DNI {percent(g_clear['dni']['program'] - g_clear['dni']['measured'], g_clear['dni']['measured']):+.0f} % over that day). "
-      "Even above kt 0.8 the correlation keeps 16.5 % of")
-    w("the total as diffuse, where these clear skies give about a tenth. A clear day at a dry")
-    w("or high site is therefore the correlation's weakest case for the direct normal, and the")
-    w("error is a bias: it does not average out over a day.")
-    w("")
-    w("**Low sun.** The clearness index of a clear sky falls with the air mass, so at low sun")
-    w("a clear sky reads as a cloudy one and the split calls most of it diffuse. Tucson's DNI")
-    lo = tucson["classes"][0][1]
-    w(f"is {fmt(-percent(lo['dni']['mbe'], lo['dni']['mean_measured']), 0)} % too small between 5° and 15°. "
-      "Below 5° the rows-used rule leaves the rows out; there the")
-    w("direct normal is a quotient of small numbers (see [accuracy.md](accuracy.md), section 4).")
-    w("")
-    cloudy = np.isin(gu["day"], (2, 4)) & g_ok
-    k = int(np.argmax(np.where(cloudy, gu["kt"], -1.0)))
-    w("**Broken clouds.** On 2 and 4 February clouds pass the sun, and the points scatter on")
-    w("both sides of the curve. With the sun free between bright clouds the total exceeds the")
-    w("clear-sky value while much of it is diffuse light from the cloud edges (on "
-      f"{int(gu['day'][k])} February at {clock(gu['hour'][k])}")
-    w(f"kt was {fmt(gu['kt'][k], 2)} with {fmt(100 * gu['dhi'][k] / gu['ghi'][k], 0)} % diffuse): "
-      "the split calls 16.5 % of it diffuse and the direct normal")
-    w(f"comes out {fmt(gu['direct_normal_w_m2'][k], 0)} W/m² against {fmt(gu['dni'][k], 0)} measured. "
-      "With the sun seen through thin cloud the total is")
-    w("moderate but much of it direct, and the split calls it diffuse. One variable cannot")
-    w("tell these skies apart. The 5-minute means already miss by hundreds of W/m² in single")
-    w("rows (the scatter plot's outliers); 1-minute values, which resolve each cloud edge,")
-    w("scatter more, hourly means less. Over a day the errors partly cancel (2 February: a DNI")
-    d2 = [d for d in golden["days"] if d["date"].day == 2][0]
-    w(f"RMSE of {fmt(summary_of_day(golden, 2)['dni']['rmse'], 0)} W/m² over its rows, but a daily sum within "
-      f"{abs(percent(d2['dni']['program'] - d2['dni']['measured'], d2['dni']['measured'])):.0f} %).")
-    w("")
-    w(f"**Golden's mornings.** Of Golden's {gu['ghi'].size} rows used, {int(bad.sum())} do not close within "
-      f"{CLOSURE_LIMIT:.0%}, {int((bad & morning).sum())} of them")
-    w("before 11:00: on clear mornings the measured diffuse has a hump that the direct normal")
-    w(f"and the total do not account for (DHI + DNI · cos z up to {fmt(gu['closure'].max(), 2)} times the GHI), and on the")
-    w("morning of 5 February the measured total even exceeds the extraterrestrial horizontal")
-    w(f"irradiance ({int((over & (gu['day'] == 5) & morning).sum())} rows with kt above 1). "
-      "No split of the total can follow such rows. Without them")
-    w(f"Golden's DNI RMSE is {fmt(g_close['dni']['rmse'])} W/m² instead of {fmt(golden['r']['dni']['rmse'])}, "
-      f"its DHI RMSE {fmt(g_close['dhi']['rmse'])} instead of {fmt(golden['r']['dhi']['rmse'])}; check the")
-    w("closure of your own station's data before blaming the split.")
-    w("")
-    w("**What it means for a user.** The program computes the correlation exactly enough")
-    w("(its own share is a few W/m²); the correlation itself is the limit. Expect, from these")
-    w("data:")
-    w("")
-    worst_day = max(abs(percent(d["dni"]["program"] - d["dni"]["measured"], d["dni"]["measured"]))
-                    for st in stations for d in st["days"])
-    w(f"- daily sums of the direct normal within about {worst_day:.0f} % (these days), biased low on clear")
-    w("  days at dry sites; of the diffuse only within tens of % (the small component, so its")
-    w(f"  relative error is large: {fmt(t_day['dhi']['program'] / t_day['dhi']['measured'], 1)} times the measured on Tucson's clear day);")
-    w("- single rows under broken clouds off by hundreds of W/m² in the direct normal, in")
-    w("  either direction;")
-    w("- the largest relative errors at low sun; keep `--min-altitude 5` or leave such rows")
-    w("  out of any comparison.")
-    w("")
-    w("Where the measured diffuse or direct normal is available, use it; the split is for")
-    w("stations that only measure the total, and for totals, not for single minutes.")
-    w("")
-
-
-def clock(hours):
-    m = int(round(hours * 60))
-    return f"{m // 60}:{m % 60:02d}"
-
-
-def summary_of_day(st, day):
-    s = st["s"]
-    on = np.array([t is not None and t.day == day for t in s["local"]]) & s["used"]
-    return summary({k: s[k][on] for k in ROW_KEYS})
-
-
-def report(split, docs):
-    stations = []
-    for st in STATIONS:
-        s = load(split, os.path.join(DATA, st["file"]), st["site"])
-        check_program_minute(st, s)
-        u = used_rows(s)
-        if not u["ghi"].size:
-            sys.exit(f"{st['file']}: no row qualifies")
-        stations.append({**st, "s": s, "u": u, "r": summary(u), "classes": by_class(u), "days": daily_sums(st, s)})
-    pooled = pool([st["u"] for st in stations])
-    os.makedirs(docs, exist_ok=True)
-    plt = figure_style()
-    for st in stations:
-        plot_days(plt, docs, st)
-    plot_scatter(plt, docs, stations)
-    plot_fraction(plt, docs, stations)
-    write_report(docs, stations, summary(pooled), by_class(pooled))
-    print(f"wrote {os.path.join(docs, 'validation.md')}")
-    return 0
+        status = status or (1 if failures else 0)
+    return status
 
 
 # ---- the command line ------------------------------------------------------------
 
-VALUE_OPTIONS = ("--check", "--latitude", "--longitude", "--utc-offset", "--interval", "--label",
-                 "--split", "--docs", "--expect")
+VALUE_OPTIONS = ("--check", "--latitude", "--longitude", "--utc-offset", "--elevation", "--interval", "--label",
+                 "--model", "--split", "--docs", "--expect")
 
 
 def join_values(argv):
@@ -857,17 +1036,20 @@ def join_values(argv):
 
 
 def main(argv):
-    ap = argparse.ArgumentParser(description="irradiance-split against measured diffuse and direct normal irradiance.")
+    ap = argparse.ArgumentParser(description="irradiance-split's models against measured diffuse and direct normal.")
     ap.add_argument("--split", default=os.path.join(ROOT, "build", "irradiance-split"),
                     help="the irradiance-split program (default: build/irradiance-split)")
     ap.add_argument("--docs", default=os.path.join(ROOT, "docs"), help="where validation.md and its figures go")
-    ap.add_argument("--check", metavar="FILE", help="only print the statistics of one timestamp,ghi,dni,dhi file")
+    ap.add_argument("--check", metavar="FILE", help="only score one timestamp,ghi,dni,dhi file")
     ap.add_argument("--latitude", type=float, help="with --check: degrees, north positive")
     ap.add_argument("--longitude", type=float, help="with --check: degrees, east positive")
     ap.add_argument("--utc-offset", help="with --check: the clock's offset, +HH:MM")
+    ap.add_argument("--elevation", type=float, help="with --check: the site's height, m (the field's models)")
     ap.add_argument("--interval", type=int, help="with --check: minutes each row stands for")
     ap.add_argument("--label", choices=("end", "start", "center"), default="end",
                     help="with --interval: what the timestamp marks (default: end)")
+    ap.add_argument("--model", help="with --check: the models to score, as the program's --model takes them "
+                                    "(default: the calculator's erbs)")
     ap.add_argument("--json", action="store_true", help="with --check: one JSON object")
     ap.add_argument("--expect", metavar="KEY=VALUE,...",
                     help=f"with --check: fail unless the figures match ({', '.join(EXPECT_KEYS)})")
@@ -887,8 +1069,8 @@ def main(argv):
             return check(args, args.split)
         except ValueError as e:
             ap.error(str(e))
-    if args.expect or args.json:
-        ap.error("--json and --expect go with --check")
+    if args.expect or args.json or args.model:
+        ap.error("--json, --expect and --model go with --check")
     return report(args.split, args.docs)
 
 

@@ -69,7 +69,7 @@ def test_readings_refused(arguments, words):
 refused_options = [
     (dict(latitude=91), ["--latitude", "91", "--longitude", "139.26", "--utc-offset", "+09:00"]),
     (dict(longitude=-180.5), ["--latitude", "36.2", "--longitude", "-180.5", "--utc-offset", "+09:00"]),
-    (dict(utc_offset="+9"), ["--latitude", "36.2", "--longitude", "139.26", "--utc-offset", "+9"]),
+    (dict(utc_offset="UTC+9"), ["--latitude", "36.2", "--longitude", "139.26", "--utc-offset", "UTC+9"]),
     (dict(interval=0), ["--interval", "0"]),
     (dict(interval=7.5), ["--interval", "7.5"]),
     (dict(interval=5, label="middle"), ["--interval", "5", "--label", "middle"]),

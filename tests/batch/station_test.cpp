@@ -115,10 +115,10 @@ TEST(total_unit, energies_and_kilowatts_are_the_irradiance_in_watts) {
     EXPECT_EQ(converted.status, 0) << c.total << " " << c.options[1] << ": " << converted.err;
     EXPECT_EQ(value_cells(converted), value_cells(plain)) << c.total << " " << c.options[1];
   }
-  // Still the calculator's entry rules: what it would refuse is unreadable.
-  const split_result refused = run_split({"--total-unit", "kW/m2"}, "timestamp,total\n2026-06-21 12:00,08\n");
+  // What is no number at all is unreadable.
+  const split_result refused = run_split({"--total-unit", "kW/m2"}, "timestamp,total\n2026-06-21 12:00,0x10\n");
   EXPECT_EQ(refused.status, 1);
-  EXPECT_THAT(refused.out, HasSubstr("unreadable total: \"\"08\"\""));
+  EXPECT_THAT(refused.out, HasSubstr("unreadable total: \"\"0x10\"\""));
 }
 
 TEST(station_files, missing_values_and_delimiters) {
