@@ -84,12 +84,29 @@ bool plan_columns(csv_record_bytes header, uint8_t delimiter, const column_names
   const std::vector<int> needed = layout == reading_layout::month_day_time ? std::vector<int>{month, day, time, total}
                                                                            : std::vector<int>{timestamp, total};
   name_list missing;
+  std::string renames;
+  static constexpr const char* rename_options[reading_kinds] = {"--month-column", "--day-column", "--time-column",
+                                                                "--total-column", "--timestamp-column"};
   for (int k : needed)
-    if (match[k].first < 0) add_to_list(missing, *wanted_names[k]);
+    if (match[k].first < 0) {
+      add_to_list(missing, *wanted_names[k]);
+      renames += (renames.empty() ? "" : ", ") + std::string(rename_options[k]);
+    }
   if (missing.count > 0) {
     message = "the header has no column " + listed(missing) + " (columns found: " + listed(found) +
-              "); a reading needs month, day, time and total, or timestamp and total (rename them with "
-              "--month-column and the like)";
+              "); a reading needs month, day, time and total, or timestamp and total (name yours with " + renames +
+              ")";
+    // A header of one name that holds another separator: the file's fields
+    // are split by something else than the delimiter.
+    if (index == 1 && missing.count == needed.size()) {
+      const std::string_view name(reinterpret_cast<const char*>(header.data), header.length);
+      for (const char* other : {";", "\t", "|"}) {
+        if (static_cast<uint8_t>(*other) == delimiter || name.find(*other) == std::string_view::npos) continue;
+        message += std::string("; its names seem separated by ") + (*other == '\t' ? "tabs" : "'" + std::string(other) + "'") +
+                   ": give --delimiter " + (*other == '\t' ? "tab" : "'" + std::string(other) + "'");
+        break;
+      }
+    }
     return false;
   }
   std::vector<int> read = needed;

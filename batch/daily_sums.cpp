@@ -50,7 +50,7 @@ day_record start_day(const sun_moment& m) {
   return d;
 }
 
-void sum_into(day_record& d, const row_facts& row, const model_facts* split, const day_sums& sums) {
+void sum_into(day_record& d, const row_facts& row, const model_facts* split, day_sums& sums) {
   ++d.rows;
   if (!row.computed) {
     ++d.flagged;
@@ -58,6 +58,13 @@ void sum_into(day_record& d, const row_facts& row, const model_facts* split, con
   }
   ++d.computed;
   if (row.below_guard) ++d.below_guard;
+  if (row.implausible) {
+    ++d.implausible;
+    if (!sums.keep_implausible) {
+      ++sums.left_out;
+      return;
+    }
+  }
   const double hours = sums.interval_minutes / 60.0;
   const double total = row.total;
   d.global += total * hours;
@@ -72,7 +79,7 @@ void sum_into(day_record& d, const row_facts& row, const model_facts* split, con
 }
 
 std::string day_header(const std::vector<model_id>& models, char delimiter) {
-  std::string h = "date,rows,computed,flagged,below_guard,coverage,global";
+  std::string h = "date,rows,computed,flagged,below_guard,implausible,coverage,global";
   if (models.size() <= 1) {
     h += ",diffuse,direct_horizontal,direct_normal,max_global,max_direct_normal";
   } else {
@@ -88,6 +95,14 @@ std::string day_header(const std::vector<model_id>& models, char delimiter) {
   return h;
 }
 
+std::string left_out_line(const day_sums& sums) {
+  if (sums.left_out == 0) return std::string();
+  return "# left out of the sums: " + std::to_string(sums.left_out) + " implausible row" +
+         (sums.left_out == 1 ? "" : "s") +
+         " (a total beyond the physically possible or a direct normal above the extraterrestrial); "
+         "--keep-implausible keeps them";
+}
+
 std::string day_date(const day_record& d) {
   char text[32];
   if (d.has_year)
@@ -98,13 +113,16 @@ std::string day_date(const day_record& d) {
 }
 
 std::string day_line(const day_record& d, const day_sums& sums, char delimiter) {
-  // Coverage: the share of the day's intervals that have a computed row.
+  // Coverage: the share of the day's intervals that have a computed row in
+  // the sums.
   const double intervals = 1440.0 / sums.interval_minutes;
-  const double coverage = std::fmin(1.0, static_cast<double>(d.computed) / intervals);
+  const uint64_t summed = d.computed - (sums.keep_implausible ? 0 : d.implausible);
+  const double coverage = std::fmin(1.0, static_cast<double>(summed) / intervals);
   const std::string sep(1, delimiter);
   std::string cells = day_date(d) + sep + std::to_string(d.rows) + sep + std::to_string(d.computed) + sep +
-                      std::to_string(d.flagged) + sep + std::to_string(d.below_guard) + sep + four_decimals(coverage) +
-                      sep + four_decimals(d.global / 1000);
+                      std::to_string(d.flagged) + sep + std::to_string(d.below_guard) + sep +
+                      std::to_string(d.implausible) + sep + four_decimals(coverage) + sep +
+                      four_decimals(d.global / 1000);
   const size_t n = split_count(sums);
   for (size_t k = 0; k < n; ++k)
     for (double wh : {d.split[k].diffuse, d.split[k].direct_horizontal, d.split[k].direct_normal})

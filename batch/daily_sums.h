@@ -24,6 +24,7 @@ struct day_record {
   int64_t year = 0;
   int month = 0, day = 0;
   uint64_t rows = 0, computed = 0, flagged = 0, below_guard = 0;
+  uint64_t implausible = 0;  // computed beyond the physical limits
   double global = 0;  // Wh/m2
   float max_global = 0;
   bool has_global = false;
@@ -33,6 +34,8 @@ struct day_record {
 struct day_sums {
   int interval_minutes = 0;
   std::vector<model_id> models;  // empty: the calculator's alone, as ever
+  bool keep_implausible = false;  // implausible rows in the sums too
+  uint64_t left_out = 0;      // implausible rows left out of the sums, all days
   bool open = false;          // a day is being summed
   day_record current;
   uint64_t dateless_rows = 0;  // flagged before any date was known
@@ -49,12 +52,14 @@ void finish_days(day_sums& sums, Done done);
 // The daily file's header and one of its lines, with the delimiter given.
 std::string day_header(const std::vector<model_id>& models, char delimiter);
 std::string day_line(const day_record& d, const day_sums& sums, char delimiter);
+// The line that says what the sums left out, or empty.
+std::string left_out_line(const day_sums& sums);
 // "2026-06-21", or "06-21" for the calculator's calendar.
 std::string day_date(const day_record& d);
 
 // ---- implementation of the templates ----------------------------------
 
-void sum_into(day_record& d, const row_facts& row, const model_facts* split, const day_sums& sums);
+void sum_into(day_record& d, const row_facts& row, const model_facts* split, day_sums& sums);
 bool same_date(const day_record& d, const sun_moment& m);
 day_record start_day(const sun_moment& m);
 

@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
   const bool score_dni = plan.extra_index(extra_column::measured_dni) >= 0,
              score_dhi = plan.extra_index(extra_column::measured_dhi) >= 0;
   start_followers(followers, options.rows, plan.layout == reading_layout::month_day_time, score_dni, score_dhi,
-                  options.keep_unclosed);
+                  options.keep_unclosed, options.keep_implausible);
   const bool with_followers = with_daily || with_page || followers.scoring;
 
   const bool model_run = !options.rows.models.empty();
@@ -247,8 +247,8 @@ int main(int argc, char** argv) {
   if (ok && with_page) {
     report_text text;
     text.title = title_of(inputs.sources);
-    text.site = options.rows.site.given ? site_description(options.rows.site)
-                                        : site_description(options.rows.site) + " (the calculator's)";
+    // "32.22969 N 110.95534 W, clock UTC-07:00": the page's label says site.
+    text.site = site_description(options.rows.site).substr(5) + (options.rows.site.given ? "" : " (the calculator's)");
     for (const input_source& s : inputs.sources) text.inputs.push_back(s.name);
     text.total_column = plan.total_name;
     text.total_unit = options.rows.unit.name;
@@ -258,9 +258,8 @@ int main(int argc, char** argv) {
     text.flagged = totals.flagged;
     text.below_guard = followers.below_guard;
     text.models = options.rows.models;
-    if (totals.foreign_clock_rows > 0)
-      say("warning: " + foreign_clock_warning(totals.foreign_clock, totals.foreign_clock_rows));
-    if (!longitude.empty()) say("warning: " + longitude);
+    text.implausible = totals.implausible;
+    text.implausible_kept = options.keep_implausible;
     if (followers.scoring) text.scores = &followers.scores;
     ok = write_report_page(page, text, followers.days, followers.page_days, followers.page_days_left_out,
                            followers.chart, library, message);
@@ -280,9 +279,15 @@ int main(int argc, char** argv) {
   }
   if (!options.quiet) {
     const std::string site = options.rows.site.given ? "; " + site_description(options.rows.site) : "";
-    std::fprintf(stderr, "irradiance-split: %llu row%s, %llu flagged%s%s\n",
+    const std::string implausible =
+        totals.implausible == 0 ? ""
+        : options.qc           ? ", " + std::to_string(totals.implausible) + " implausible (split left empty)"
+        : options.keep_implausible
+            ? ", " + std::to_string(totals.implausible) + " implausible"
+            : ", " + std::to_string(totals.implausible) + " implausible (left out of the days and the page)";
+    std::fprintf(stderr, "irradiance-split: %llu row%s, %llu flagged%s%s%s\n",
                  static_cast<unsigned long long>(totals.rows), totals.rows == 1 ? "" : "s",
-                 static_cast<unsigned long long>(totals.flagged), site.c_str(),
+                 static_cast<unsigned long long>(totals.flagged), implausible.c_str(), site.c_str(),
                  model_run ? ("; " + models_summary(options.rows, totals)).c_str() : "");
     if (totals.foreign_clock_rows > 0)
       say("warning: " + foreign_clock_warning(totals.foreign_clock, totals.foreign_clock_rows));

@@ -7,6 +7,7 @@
 #include "batch/decimal_text.h"
 #include "batch/message_text.h"
 #include "batch/number_cells.h"
+#include "batch/plausibility.h"
 
 namespace {
 
@@ -204,20 +205,37 @@ void append_model_row(const row_options& options, const model_row& r, const mode
   split.altitude_shown = shown;
   if (options.min_altitude_given) facts.below_guard = shown < options.min_altitude;
   for (size_t k = 0; k < models; ++k) {
-    if (options.models[k] == model_id::erbs) {
-      split.dhi[k] = r.calculator.diffuse;
-      split.dni[k] = r.calculator.direct_normal;
+    const bool calculator = options.models[k] == model_id::erbs;
+    split.dhi[k] = calculator ? r.calculator.diffuse : splits[k].dhi;
+    split.dni[k] = calculator ? r.calculator.direct_normal : splits[k].dni;
+  }
+  // The physical limits, on the day's extraterrestrial irradiance and the
+  // zenith of the sun the row was computed with.
+  std::string beyond;
+  if (options.plausibility) {
+    const double e0n = run.needs_sun ? r.terms.e0 : r.calculator.extraterrestrial_normal;
+    const double zenith = run.needs_sun ? r.terms.sun.zenith : 90.0 - r.calculator.altitude;
+    const size_t checked = facts.below_guard ? 0 : models;
+    facts.implausible = implausible(r.total, e0n, zenith, split.dni, checked);
+    if (facts.implausible && options.qc) {
+      const char* names[model_count];
+      for (size_t k = 0; k < models; ++k) names[k] = info_of(options.models[k]).name;
+      beyond = implausible_note(r.total, e0n, zenith, split.dni, checked, models > 1 ? names : nullptr);
+    }
+  }
+  const bool shown_split = !facts.below_guard && beyond.empty();
+  for (size_t k = 0; k < models; ++k) {
+    out += sep;
+    if (shown_split && options.models[k] == model_id::erbs) {
+      append_value(r.calculator.diffuse, out);
       out += sep;
-      if (!facts.below_guard) append_value(r.calculator.diffuse, out);
+      append_value(r.calculator.direct_normal, out);
+    } else if (shown_split) {
+      append_decimal(splits[k].dhi, 2, out);
       out += sep;
-      if (!facts.below_guard) append_value(r.calculator.direct_normal, out);
+      append_decimal(splits[k].dni, 2, out);
     } else {
-      split.dhi[k] = splits[k].dhi;
-      split.dni[k] = splits[k].dni;
       out += sep;
-      if (!facts.below_guard) append_decimal(splits[k].dhi, 2, out);
-      out += sep;
-      if (!facts.below_guard) append_decimal(splits[k].dni, 2, out);
     }
   }
   facts.diffuse = static_cast<float>(split.dhi[0]);
@@ -225,7 +243,7 @@ void append_model_row(const row_options& options, const model_row& r, const mode
   out += sep;
   if (note_column) {
     out += sep;
-    std::string notes = facts.below_guard ? "below --min-altitude" : "";
+    std::string notes = facts.below_guard ? "below --min-altitude" : beyond;
     if (!r.note.empty()) add_note(notes, r.note);
     append_cell_text(notes, options.delimiter, out);
   }
@@ -248,7 +266,9 @@ void for_each_record(uint8_t delimiter, const uint8_t* data, size_t length, Each
 
 }  // namespace
 
-bool has_note_column(const row_options& options) { return options.min_altitude_given || options.reads_weather; }
+bool has_note_column(const row_options& options) {
+  return options.min_altitude_given || options.reads_weather || options.qc;
+}
 
 std::string model_header_cells(const row_options& options) {
   std::string cells = options.interval.minutes > 0 ? ",sun_time" : "";
@@ -294,6 +314,7 @@ void append_model_chunk_rows(const column_plan& plan, const row_options& options
     ++totals.rows;
     if (!r.computed) ++totals.flagged;
     if (r.foreign_clock_seen && totals.foreign_clock_rows++ == 0) totals.foreign_clock = r.foreign_clock;
+    totals.implausible += row_fact.implausible;
     if (r.computed && options.run.needs_sun) {
       const double dt = r.terms.delta_t;
       if (!totals.delta_t_used || dt < totals.delta_t_low) totals.delta_t_low = dt;

@@ -352,8 +352,11 @@ options_outcome parse_batch_options(int argc, char** argv, batch_options& option
   if (elevation_option->count() > 0 &&
       (!read_decimal(elevation, rows.elevation) || rows.elevation < -500 || rows.elevation > 9000))
     return bad_value("--elevation", elevation, "a height from -500 to 9000 metres");
-  // Scores compare models: the calculator's alone unless others are named.
-  if (measured && rows.models.empty()) rows.models.push_back(model_id::erbs);
+  // Scores and --qc need the rows' facts: the calculator's model alone
+  // unless others are named.
+  rows.qc = options.qc;
+  rows.plausibility = options.qc || !options.daily.empty() || !options.report.empty();
+  if ((measured || options.qc) && rows.models.empty()) rows.models.push_back(model_id::erbs);
   rows.run = make_model_run(rows.models, {rows.site.sun.latitude, rows.site.longitude, rows.elevation}, dt,
                             rows.interval.minutes);
   return options_outcome::run;

@@ -8,6 +8,7 @@
 #include "batch/decimal_text.h"
 #include "batch/message_text.h"
 #include "batch/number_cells.h"
+#include "batch/plausibility.h"
 #include "batch/row_errors.h"
 #include "batch/timestamp.h"
 #include "calc/calculator_variables.h"
@@ -426,8 +427,9 @@ const std::string& reading_problem() { return state.problem; }
 float reading_total() { return entry_value(state.v.total_irradiance, state.v); }
 
 calculator_values calculator_row_values() {
+  const double distance = state.v.scalars->distance_factor;
   return {altitude_in_degrees(state.v), entry_value(state.v.diffuse, state.v),
-          entry_value(state.v.direct_normal, state.v)};
+          entry_value(state.v.direct_normal, state.v), 1367.0 * distance * distance};
 }
 
 bool append_reading_row(const column_plan& plan, const row_options& options, csv_record_bytes record,
@@ -472,6 +474,12 @@ bool append_reading_row(const column_plan& plan, const row_options& options, csv
   if (!facts.below_guard) append_value(facts.diffuse, out);
   out += sep;
   if (!facts.below_guard) append_value(facts.direct_normal, out);
+  if (options.plausibility) {
+    // The rows stay as they are; the days and the page leave such a row out.
+    const double direct_normal = facts.direct_normal;
+    facts.implausible = implausible(facts.total, calculator_row_values().extraterrestrial_normal,
+                                    90.0 - facts.altitude, &direct_normal, facts.below_guard ? 0 : 1);
+  }
   out += sep;
   if (options.min_altitude_given) {
     out += sep;
@@ -495,6 +503,7 @@ void add_totals(row_totals& into, const row_totals& from) {
   into.flagged += from.flagged;
   if (into.foreign_clock_rows == 0) into.foreign_clock = from.foreign_clock;
   into.foreign_clock_rows += from.foreign_clock_rows;
+  into.implausible += from.implausible;
   if (!from.delta_t_used) return;
   if (!into.delta_t_used || from.delta_t_low < into.delta_t_low) into.delta_t_low = from.delta_t_low;
   if (!into.delta_t_used || from.delta_t_high > into.delta_t_high) into.delta_t_high = from.delta_t_high;

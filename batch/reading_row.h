@@ -29,6 +29,8 @@ struct row_options {
   model_run_settings run;  // the precise models' settings
   bool reads_weather = false;  // a pressure, dew-point or clear-sky column: rows may note a fallback
   bool decimal_comma = false;  // --decimal-comma: number cells may write 812,5
+  bool plausibility = false;   // rows are held to the physical limits (--qc, --daily, --report)
+  bool qc = false;             // --qc: an implausible row's split is left empty, with a note
 };
 
 // What the rows of a run came to.
@@ -42,6 +44,7 @@ struct row_totals {
   // was given (they are computed for the calculator's), and the first such.
   uint64_t foreign_clock_rows = 0;
   int foreign_clock = 0;
+  uint64_t implausible = 0;  // computed rows beyond the physical limits, when they are held
 };
 void add_totals(row_totals& into, const row_totals& from);
 
@@ -51,6 +54,7 @@ struct row_facts {
   sun_moment moment;      // the site clock minute the row was computed for
   bool computed = false;  // not flagged
   bool below_guard = false;
+  bool implausible = false;  // beyond the physical limits (when they are held)
   float total = 0;        // W/m2, as the statements took it
   float altitude = 0;     // degrees
   float diffuse = 0;
@@ -95,6 +99,7 @@ float reading_total();
 // After compute_read_row: the three values of the calculator's result line.
 struct calculator_values {
   float altitude, diffuse, direct_normal;
+  double extraterrestrial_normal;  // the calculator's of the day: 1367 times its distance factor squared
 };
 calculator_values calculator_row_values();
 

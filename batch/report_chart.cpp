@@ -76,13 +76,14 @@ void start_chart(report_chart& c, int interval_minutes, bool calendar, size_t sp
   c.budget = budget;
 }
 
-void add_to_chart(report_chart& c, const row_facts& row, const model_facts* split) {
+void add_to_chart(report_chart& c, const row_facts& row, const model_facts* split, bool keep_implausible) {
   if (!row.moment_known) return;
   chart_bucket b;
   b.start = floor_to(chart_minute(row.moment), c.width);
   const size_t stride = 2 * c.splits;
   double sums[2 * model_count] = {};
-  if (row.computed) {
+  const bool drawn = row.computed && (!row.implausible || keep_implausible);
+  if (drawn) {
     b.computed = 1;
     b.total_sum = row.total;
     b.total_max = row.total;
@@ -92,6 +93,16 @@ void add_to_chart(report_chart& c, const row_facts& row, const model_facts* spli
       for (size_t k = 0; k < c.splits; ++k) {
         sums[2 * k] = split != nullptr ? split->dhi[k] : row.diffuse;
         sums[2 * k + 1] = split != nullptr ? split->dni[k] : row.direct_normal;
+      }
+    }
+    // The value axis is set by what is plausible.
+    if (!row.implausible) {
+      c.lowest = std::fmin(c.lowest, row.total);
+      c.highest = std::fmax(c.highest, row.total);
+      for (size_t k = 0; k < 2 * c.splits && b.with_split; ++k) {
+        if (!std::isfinite(sums[k])) continue;
+        c.lowest = std::fmin(c.lowest, sums[k]);
+        c.highest = std::fmax(c.highest, sums[k]);
       }
     }
   }

@@ -31,6 +31,8 @@ struct report_chart {
   std::vector<chart_bucket> buckets;
   // Per bucket, `splits` pairs of sums: diffuse, direct normal.
   std::vector<double> split_sums;
+  // The range of the plausible values drawn, for the value axis.
+  double lowest = 0, highest = 0;
 };
 
 // The minute of a moment from the origin: 1970-01-01 00:00 for dated rows;
@@ -43,8 +45,9 @@ int64_t chart_minute(const sun_moment& m);
 size_t chart_budget(size_t splits);
 
 void start_chart(report_chart& c, int interval_minutes, bool calendar, size_t splits, size_t budget);
-// A row, and its models' facts in a model run (else null).
-void add_to_chart(report_chart& c, const row_facts& row, const model_facts* split);
+// A row, and its models' facts in a model run (else null); an implausible
+// row is a gap unless kept.
+void add_to_chart(report_chart& c, const row_facts& row, const model_facts* split, bool keep_implausible);
 // Puts the buckets in time order, merging any that share a start.
 void finish_chart(report_chart& c);
 

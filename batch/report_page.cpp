@@ -104,6 +104,11 @@ std::string series_json(const report_chart& c, const std::vector<model_id>& mode
   }
   out += "]";
   const int64_t origin = c.buckets.empty() ? 0 : c.buckets.front().start;
+  out += ",\"range\":[";
+  append_number(c.lowest, 0, out);
+  out += ',';
+  append_number(c.highest, 0, out);
+  out += "]";
   out += ",\"width\":" + std::to_string(c.width) + ",\"origin\":" + std::to_string(origin * 60000) + ",\"points\":[";
   std::string gap = ",null,null";
   for (size_t k = 0; k < lines.size() + 1; ++k) gap += ",null";
@@ -300,8 +305,13 @@ bool write_report_page(output_sink& sink, const report_text& text, const day_sum
   if (days_left_out > 0)
     days_note = "The first " + std::to_string(days.size()) + " days are listed here; " +
                 std::to_string(days_left_out) + " more are in the file of --daily.";
-  const std::string counts = count_text(text.rows, "row", "rows") + ", " + std::to_string(text.flagged) +
-                             " flagged, " + std::to_string(text.below_guard) + " below the horizon guard";
+  std::string counts = std::to_string(text.rows) + " in all, " + std::to_string(text.flagged) + " flagged, " +
+                       std::to_string(text.below_guard) + " below the horizon guard";
+  if (text.implausible > 0)
+    counts += ", " + std::to_string(text.implausible) +
+              (text.implausible_kept ? " implausible (drawn, and in the days' sums)"
+                                     : " implausible: a total beyond the physically possible or a direct normal above "
+                                       "the extraterrestrial, left out of the charts and the days' sums");
   const std::string moments = "each row stands for " + minutes_text(text.interval_minutes) +
                               ", its timestamp at the " + text.label + "; the sun is computed for the middle";
 

@@ -35,6 +35,8 @@ struct report_text {
   uint64_t rows = 0, flagged = 0, below_guard = 0;
   std::vector<model_id> models;     // empty: the calculator's alone
   const model_scores* scores = nullptr;  // the models against the measurements, when scored
+  uint64_t implausible = 0;          // rows beyond the physical limits
+  bool implausible_kept = false;     // drawn all the same (--keep-implausible)
 };
 
 // Text from the inputs as HTML text: & < > " ' escaped.

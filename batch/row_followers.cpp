@@ -17,11 +17,12 @@ bool take_day(row_followers& f, const day_record& d, std::string& message) {
 }  // namespace
 
 void start_followers(row_followers& f, const row_options& options, bool calendar, bool score_dni, bool score_dhi,
-                     bool keep_unclosed) {
+                     bool keep_unclosed, bool keep_implausible) {
   f.delimiter = static_cast<char>(options.delimiter);
   f.days = day_sums{};
   f.days.interval_minutes = options.interval.minutes;
   f.days.models = options.models;
+  f.days.keep_implausible = keep_implausible;
   f.page_days.clear();
   f.page_days_left_out = 0;
   f.below_guard = 0;
@@ -42,7 +43,7 @@ bool follow_rows(row_followers& f, const row_facts* rows, const model_facts* spl
     f.below_guard += row.computed && row.below_guard;
     if (f.daily != nullptr || f.report)
       add_row(f.days, row, split, [&](const day_record& d) { ok = ok && take_day(f, d, message); });
-    if (f.report) add_to_chart(f.chart, row, split);
+    if (f.report) add_to_chart(f.chart, row, split, f.days.keep_implausible);
     if (f.scoring && split != nullptr) score_row(f.scores, row, *split);
   }
   return ok;
@@ -51,6 +52,11 @@ bool follow_rows(row_followers& f, const row_facts* rows, const model_facts* spl
 bool finish_followers(row_followers& f, std::string& message) {
   bool ok = true;
   finish_days(f.days, [&](const day_record& d) { ok = take_day(f, d, message); });
+  const std::string left_out = left_out_line(f.days);
+  if (ok && f.daily != nullptr && !left_out.empty()) {
+    const std::string line = left_out + "\n";
+    ok = write_output(*f.daily, line.data(), line.size(), message);
+  }
   if (f.report) finish_chart(f.chart);
   return ok;
 }

@@ -31,7 +31,7 @@ constexpr size_t page_days_limit = 3700;
 
 // scored: which measured components the scores compare (none: no scores).
 void start_followers(row_followers& f, const row_options& options, bool calendar, bool score_dni, bool score_dhi,
-                     bool keep_unclosed);
+                     bool keep_unclosed, bool keep_implausible);
 // The facts of n rows, and in a model run their models' facts (else null).
 // False with a message when the daily file cannot be written.
 bool follow_rows(row_followers& f, const row_facts* rows, const model_facts* splits, size_t n, std::string& message);

@@ -320,6 +320,7 @@ void append_chunk_rows(const column_plan& plan, const row_options& options, cons
     ++totals.rows;
     if (append_reading_row(plan, options, record, out)) ++totals.flagged;
     count_row_clock(options, totals);
+    totals.implausible += last_row_facts().implausible;
     if (facts != nullptr) facts->push_back(last_row_facts());
   }
 }

@@ -232,6 +232,44 @@ struct block_inputs {
   py::detail::unchecked_reference<double, 2> pressure, dew_point, clear_sky;
 };
 
+// The sun's terms of each UT day of a grid's times, worked out once for
+// all its cells: they depend on the moment alone (and delta T), the site's
+// own terms are redone for each cell. solar_position_by_day checks the day
+// and delta T of what it is given, so a day missing here is only slower.
+struct shared_days {
+  std::vector<int64_t> days;  // sorted
+  std::vector<sun_day_terms> terms;
+
+  const sun_day_terms* find(int64_t day) const {
+    const auto at = std::lower_bound(days.begin(), days.end(), day);
+    return at != days.end() && *at == day ? &terms[static_cast<size_t>(at - days.begin())] : nullptr;
+  }
+};
+
+// At most this many days are shared (a few hundred bytes each): thirty
+// years of a grid's hours.
+constexpr size_t most_shared_days = 12000;
+
+shared_days share_days(const model_run_settings& run, const int64_t* seconds, size_t n, int64_t to_middle) {
+  shared_days shared;
+  for (size_t t = 0; t < n; ++t)
+    if (seconds[t] != no_time) shared.days.push_back(floor_div(seconds[t] + to_middle, seconds_per_day));
+  std::sort(shared.days.begin(), shared.days.end());
+  shared.days.erase(std::unique(shared.days.begin(), shared.days.end()), shared.days.end());
+  if (shared.days.size() > most_shared_days) shared.days.clear();
+  for (int64_t day : shared.days) {
+    // The delta T prepare_model_row takes for the day.
+    int64_t year = 0;
+    int month = 0, d = 0;
+    civil_from_days(day, year, month, d);
+    const double delta_t = run.delta_t_given ? run.delta_t : delta_t_espenak_meeus(year, month);
+    sun_day_terms terms;
+    solar_position_by_day(terms, day * seconds_per_day, run.site, delta_t, false);
+    shared.terms.push_back(terms);
+  }
+  return shared;
+}
+
 struct block_outputs {
   out_column altitude;
   std::vector<out_column> diffuse, direct_normal;  // per model, in the run's order
@@ -278,7 +316,7 @@ void run_statements(const std::vector<cell_site>& cells, const block_inputs& in,
 // finished; the rows just outside the range are prepared for DIRINT's
 // neighbours alone.
 void run_models(const cell_site& cell, size_t c, const block_inputs& in, size_t n, size_t first, size_t last,
-                bool statements_ran, block_outputs& out) {
+                bool statements_ran, const shared_days* days, block_outputs& out) {
   const row_options& options = cell.options;
   const model_run_settings& run = options.run;
   const int offset = options.site.utc_offset_minutes;
@@ -302,6 +340,11 @@ void run_models(const cell_site& cell, size_t c, const block_inputs& in, size_t 
       input.pressure_pa = pressure > 0 ? 100 * pressure : not_a_number;
       input.dew_point = in.dew_point(c, t);
       input.clear_sky_ghi = in.clear_sky(c, t);
+    }
+    if (days != nullptr && p == row_ok) {
+      const int64_t day = floor_div(input.utc_seconds, seconds_per_day);
+      if (!state.sun.valid || state.sun.day != day)
+        if (const sun_day_terms* shared = days->find(day)) state.sun = *shared;
     }
     prepare_model_row(run, state, input, terms);
   };
@@ -445,11 +488,15 @@ py::dict split_block(const split_settings& settings, const std::vector<std::stri
           const size_t first = n * p / pieces, last = n * (p + 1) / pieces;
           if (first < last) tasks.push_back({c, first, last});
         }
+      // One series works out each day once anyway; a grid shares them.
+      const shared_days days = cells > 1 ? share_days(sites[0].options.run, times.data(), n,
+                                                      seconds_to_middle(settings.options.interval))
+                                         : shared_days{};
       std::atomic<size_t> next_task{0};
       auto work = [&] {
         for (size_t k = next_task++; k < tasks.size(); k = next_task++)
           run_models(sites[tasks[k].cell], tasks[k].cell, in, n, tasks[k].first, tasks[k].last, settings.calculator,
-                     out);
+                     cells > 1 ? &days : nullptr, out);
       };
       std::vector<std::thread> helpers;
       for (unsigned h = 1; h < count; ++h) helpers.emplace_back(work);

@@ -157,8 +157,8 @@ class Station:
             raise ValueError(f"{self.file}: not place-code-date.csv")
         self.place = m.group(1).replace("-", " ").title()
         month = datetime.date(int(m.group(2)), int(m.group(3)), 1).strftime("%b")
-        self.name = f"{self.place} {int(m.group(4))} {month} {m.group(2)}" if m.group(4) \
-            else f"{self.place} {month} {m.group(2)}"
+        self.when = f"{int(m.group(4))} {month} {m.group(2)}" if m.group(4) else f"{month} {m.group(2)}"
+        self.name = f"{self.place} {self.when}"
         self.path = os.path.join(DATA, self.file)
 
     def stamps_text(self):
@@ -472,14 +472,14 @@ def model_color(m):
 
 def plot_rmse(plt, docs, stations, runs, pooled, order):
     fig, ax = plt.subplots(figsize=(9.0, 3.9))
-    groups = [st.name for st in stations] + ["all rows"]
+    groups = [f"{st.place}\n{st.when}" for st in stations] + ["all rows"]
     sets = [r.scores for r in runs] + [pooled]
     width = 0.8 / len(order)
     for k, m in enumerate(order):
         x = np.arange(len(groups)) + (k - (len(order) - 1) / 2.0) * width
         ax.bar(x, [s[m]["dni"]["rmse"] for s in sets], width, color=model_color(m), label=model_name(m))
     ax.set_xticks(range(len(groups)))
-    ax.set_xticklabels([g.replace(" ", "\n", 1) for g in groups], fontsize=8)
+    ax.set_xticklabels(groups, fontsize=8)
     ax.set_ylabel("DNI RMSE (W/m2)")
     ax.set_title("Direct normal: RMSE of each model (best first) per station-period and over all rows")
     ax.legend(ncol=4, fontsize=8, loc="upper left")
@@ -494,14 +494,14 @@ def plot_scatter(plt, docs, stations, runs, pooled, shown):
     for ax, m in zip(axes, shown):
         for st, r, color in zip(stations, runs, STATION_COLORS):
             u = r.used
-            ax.plot(r.columns["dni"][u], r.columns[(m, "dni")][u], "o", ms=1.6, mew=0, alpha=0.5, color=color,
+            ax.plot(r.columns["dni"][u], r.columns[(m, "dni")][u], ".", ms=2.2, mew=0, color=color,
                     label=st.name)
         ax.plot([0, top], [0, top], color="0.2", lw=0.8, ls="--")
         ax.set_xlim(0, top)
         ax.set_ylim(0, top)
         ax.set_aspect("equal")
         f = pooled[m]["dni"]
-        ax.set_title(f"{model_name(m)}: RMSE {f['rmse']:.0f} W/m2, MBE {f['mbe']:+.0f}", fontsize=9)
+        ax.set_title(f"{model_name(m)}: RMSE {f['rmse']:.0f} W/m2, MBE {signed(f['mbe'], 0)}", fontsize=9)
         ax.set_xlabel("measured DNI (W/m2)")
     axes[0].set_ylabel("modelled DNI (W/m2)")
     handles = axes[0].get_lines()[:len(stations)]
@@ -512,22 +512,40 @@ def plot_scatter(plt, docs, stations, runs, pooled, shown):
     plt.close(fig)
 
 
-def widest_day(stations, runs):
-    """The station-period and date on which the models' DNI differ most: the
-    spread between the highest and the lowest model, summed over the scored
-    rows of each day by the time each row stands for (Wh/m2)."""
-    best = None
+def daily_sums(stations, runs):
+    """Per station-period and date, sums over the day's scored rows (kWh/m2):
+    measured GHI, DNI and DHI, and each model's DNI and DHI."""
+    out = []
     for st, r in zip(stations, runs):
-        dni = np.array([r.columns[(m, "dni")] for m in r.models])
-        with np.errstate(invalid="ignore"):
-            spread = np.where(r.used, dni.max(axis=0) - dni.min(axis=0), 0.0)
         dates = [None if t is None else t.date() for t in r.local]
+        h = st.site.step_hours() / 1000.0
         for d in sorted({d for d, u in zip(dates, r.used) if u}):
-            on = np.array([x == d for x in dates])
-            total = float(spread[on].sum()) * st.site.step_hours()
-            if best is None or total > best[0]:
-                best = (total, st, r, d)
-    return best
+            on = np.array([x == d for x in dates]) & r.used
+            day = {"station": st, "run": r, "date": d}
+            for q in ("ghi", "dni", "dhi"):
+                day[q] = float(r.columns[q][on].sum()) * h
+            for q in QUANTITIES:
+                day["model_" + q] = {m: float(r.columns[(m, q)][on].sum()) * h for m in r.models}
+            out.append(day)
+    return out
+
+
+def widest_day(sums):
+    """The day on which the models' daily sums of DNI lie furthest apart."""
+    x = max(sums, key=lambda x: max(x["model_dni"].values()) - min(x["model_dni"].values()))
+    return max(x["model_dni"].values()) - min(x["model_dni"].values()), x["station"], x["run"], x["date"]
+
+
+def hardest_day(sums):
+    """The day that even the model nearest the measured daily sum of DNI
+    misses by the largest part of it (days of 1 kWh/m2 or more)."""
+    return max((x for x in sums if x["dni"] >= 1.0),
+               key=lambda x: min(abs(v - x["dni"]) for v in x["model_dni"].values()) / x["dni"])
+
+
+def day_rows(day):
+    _, _, r, d = day
+    return r.used & np.array([t is not None and t.date() == d for t in r.local])
 
 
 def plot_day(plt, docs, day, order, emphasis):
@@ -567,7 +585,11 @@ def fmt(x, digits=1):
 
 
 def signed(x, digits=1):
-    return "—" if x is None or not math.isfinite(x) else f"{x:+.{digits}f}".replace("-", "−")
+    if x is None or not math.isfinite(x):
+        return "—"
+    text = f"{x:+.{digits}f}"
+    # No sign on a figure that rounds to nothing.
+    return text[1:] if float(text) == 0 else text.replace("-", "−")
 
 
 def percent_cell(f):
@@ -606,7 +628,7 @@ def expect_text(f):
     return ",".join(parts)
 
 
-def write_page(docs, stations, runs, checks, pooled, groups, hourly, day, scatter_models):
+def write_page(docs, stations, runs, checks, pooled, groups, hardest, day, scatter_models):
     models = runs[0].models
     order = ranked(pooled, models)
     dhi_order = ranked(pooled, models, "dhi")
@@ -647,6 +669,9 @@ def write_page(docs, stations, runs, checks, pooled, groups, hourly, day, scatte
     mixed = groups["mixed"]["scores"]["erbs"]["dni"]
     w(f"  rows is two biases cancelling: {signed(clear['mbe_percent'], 0)} % on the clear days, "
       f"{signed(mixed['mbe_percent'], 0)} % under broken and mixed skies.")
+    w(f"- Use {model_name(best)} for a series of readings in time order, {model_name(second)} for readings that "
+      "stand alone; keep")
+    w("  Erbs for the calculator's figures and for totals over days of mixed weather.")
     worst = max((c.difference for c in checks if c.difference is not None), default=math.nan)
     w(f"- The independent check holds: the program's Erbs equals the same correlation in double precision")
     w(f"  with PyEphem's sun to within {fmt(max(c.program_less_reference['dni'] for c in checks), 1)} W/m² RMS "
@@ -717,8 +742,10 @@ def write_page(docs, stations, runs, checks, pooled, groups, hourly, day, scatte
         name = f"**{model_name(m)}** (the calculator's)" if m == "erbs" else model_name(m)
         w(f"| {k} | {name} | {' | '.join(cells)} |")
     w("")
-    w("By sky, by the readings' interval, and on hourly means: the three best by DNI RMSE in W/m² (and %),")
-    w("and where Erbs stands.")
+    w("By sky and by the readings' interval, the three best by DNI RMSE in W/m² (and %), and where Erbs")
+    w("stands. *Their hourly means*: the tool averages each clock hour of the same readings (where all of")
+    w("them are there), stamps the mean at the hour's end and runs the program on those with")
+    w("`--interval 60 --label end`.")
     w("")
     w("| rows of | station-periods | rows | best DNI RMSE, W/m² (%) | Erbs |")
     w("|---|---|---:|---|---|")
@@ -726,11 +753,11 @@ def write_page(docs, stations, runs, checks, pooled, groups, hourly, day, scatte
         sc = g["scores"]
         rank = ranked(sc, models).index("erbs") + 1
         f = sc["erbs"]["dni"]
-        pc = f", {fmt(f['rmse_percent'], 0)} %" if math.isfinite(f["rmse_percent"]) else ""
+        pc = f" ({fmt(f['rmse_percent'], 0)} %)" if math.isfinite(f["rmse_percent"]) else ""
         w(f"| {g['title']} | {g['members']} | {sc[models[0]]['dni']['rows']} | {best_line(sc, models)} | "
-          f"{rank}: {fmt(f['rmse'], 0 if f['rmse'] >= 10 else 1)}{pc} |")
+          f"rank {rank}: {fmt(f['rmse'], 0 if f['rmse'] >= 10 else 1)}{pc} |")
     w("")
-    reading(w, stations, runs, pooled, groups, order, models)
+    reading(w, stations, runs, pooled, groups, order, models, hardest)
 
     w("## Figures")
     w("")
@@ -742,11 +769,12 @@ def write_page(docs, stations, runs, checks, pooled, groups, hourly, day, scatte
     w("")
     w("![Measured against modelled DNI](validation-scatter.png)")
     w("")
-    total, st, r, d = day
-    w(f"The day on which the models' DNI differ most (the spread between the highest and the lowest")
-    w(f"model, summed over the day's scored rows: {fmt(total / 1000.0, 2)} kWh/m²): {st.name}, {d.day} {d:%B}. "
-      "The models")
-    w("are drawn on the scored rows; the three of the scatter plot in bolder lines.")
+    spread, st, r, d = day
+    w(f"The day on which the models differ most: {st.place}, {d.day} {d:%B %Y}, where the models' sums of DNI")
+    w(f"over the day's scored rows lie {fmt(spread, 2)} kWh/m² apart (the measured: "
+      f"{fmt(float(r.columns['dni'][day_rows(day)].sum()) * st.site.step_hours() / 1000.0, 2)} kWh/m²). "
+      "The models are drawn on")
+    w("the scored rows; the three of the scatter plot in bolder lines.")
     w("")
     w("![The day the models differ most](validation-day.png)")
     w("")
@@ -806,61 +834,93 @@ def write_page(docs, stations, runs, checks, pooled, groups, hourly, day, scatte
         f.write("\n".join(L))
 
 
-def reading(w, stations, runs, pooled, groups, order, models):
-    """What the ranking says, in a few sentences."""
+def rmse_text(f, digits=0):
+    return f"{fmt(f['rmse'], digits)} W/m²"
+
+
+def reading(w, stations, runs, pooled, groups, order, models, hardest):
+    """What the ranking says, in a few sentences, each figure the program's."""
     best = order[0]
     w("## What the ranking says")
     w("")
     clear, mixed = groups["clear"]["scores"], groups["mixed"]["scores"]
-    clear_best = ranked(clear, models)[0]
+    cr = ranked(clear, models)
     one_var = [m for m in ONE_VARIABLE if m in models]
-    biases = [clear[m]["dni"]["mbe_percent"] for m in one_var]
-    w(f"**Clear skies.** {model_name(clear_best)} is best "
-      f"(DNI RMSE {fmt(clear[clear_best]['dni']['rmse_percent'], 0)} %). The models that read the clearness index")
-    w(f"alone ({', '.join(model_name(m) for m in one_var)}) give too little direct normal, by "
-      f"{fmt(-max(biases), 0)} to {fmt(-min(biases), 0)} %:")
-    w("fitted to skies of every kind, they read the clearness index of a clean, dry clear sky as a partly")
-    w("cloudy one and call too much of it diffuse, and the more so the lower the sun. DISC and DIRINT")
-    w("correct for the air mass, Engerer2 for the departure from a clear sky.")
+    dni_bias = sorted(-clear[m]["dni"]["mbe_percent"] for m in one_var)
+    dhi_bias = sorted(clear[m]["dhi"]["mbe_percent"] for m in one_var)
+    w(f"**Clear skies.** {model_name(cr[0])} and {model_name(cr[1])} come within "
+      f"{fmt(clear[cr[1]]['dni']['rmse_percent'], 0)} % (RMSE) of the measured direct normal.")
+    w(f"The models of the clearness index alone ({', '.join(model_name(m) for m in one_var)}) give")
+    w(f"{fmt(dni_bias[0], 0)} to {fmt(dni_bias[-1], 0)} % too little of it and {fmt(dhi_bias[0], 0)} to "
+      f"{fmt(dhi_bias[-1], 0)} % too much diffuse: fitted to skies of every kind, they")
+    w("read the clearness of a clean, dry sky as that of a hazy or partly cloudy one. DISC and DIRINT")
+    w("correct the clearness index for the air mass, which is what these days need.")
     w("")
-    mixed_best = ranked(mixed, models)
-    spread = mixed[mixed_best[-1]]["dni"]["rmse_percent"] - mixed[mixed_best[0]]["dni"]["rmse_percent"]
-    w(f"**Broken and mixed skies.** Every model misses single readings by hundreds of W/m² (the scatter")
-    w(f"plot): one value of the total cannot tell the sun between bright clouds from the sun behind thin")
-    w(f"cloud. The ranking narrows: from {model_name(mixed_best[0])} "
-      f"({fmt(mixed[mixed_best[0]]['dni']['rmse_percent'], 0)} %) to "
-      f"{model_name(mixed_best[-1])} ({fmt(mixed[mixed_best[-1]]['dni']['rmse_percent'], 0)} %) is "
-      f"{fmt(spread, 0)} points, and the models' biases turn")
-    w(f"positive (Erbs {signed(mixed['erbs']['dni']['mbe_percent'], 0)} %). DIRINT, which reads the change "
-      "of the clearness between")
-    w("neighbouring readings, gains most where the clouds move.")
+    mr = ranked(mixed, models)
+    biases = [mixed[m]["dni"]["mbe_percent"] for m in models]
+    sign = "every model's bias is positive" if min(biases) > 0 else "most models' biases are positive" \
+        if sum(b > 0 for b in biases) > len(biases) / 2 else "the biases go both ways"
+    w("**Broken and mixed skies.** Every model misses single readings by hundreds of W/m² (the scatter")
+    w("plot): the total alone cannot tell the sun shining between bright clouds from the sun behind thin")
+    w(f"cloud. The models draw together, from {model_name(mr[0])}'s "
+      f"{fmt(mixed[mr[0]]['dni']['rmse_percent'])} % to {model_name(mr[-1])}'s "
+      f"{fmt(mixed[mr[-1]]['dni']['rmse_percent'])} %, and {sign}")
+    w(f"({signed(min(biases), 0)} to {signed(max(biases), 0)} %): more direct normal than measured.")
+    x = hardest
+    d, dni, share = x["date"], x["model_dni"].values(), [100.0 * v / x["ghi"] for v in x["model_dhi"].values()]
+    w(f"The hardest day is {x['station'].place}'s {d.day} {d:%B %Y}: the models' sums of DNI over its scored rows "
+      f"come to {fmt(min(dni), 1)} to {fmt(max(dni), 1)}")
+    w(f"kWh/m² against {fmt(x['dni'], 1)} measured. {fmt(100.0 * x['dhi'] / x['ghi'], 0)} % of its total was diffuse; "
+      f"the models made {fmt(min(share), 0)} to {fmt(max(share), 0)} % of it so:")
+    w("a total that bright under cloud looks like sunshine to any model that reads the total.")
     w("")
     overcast = groups.get("overcast")
     if overcast:
         sc = overcast["scores"]
-        top = max(sc[m]["dni"]["rmse"] for m in models)
-        w(f"**Overcast.** With the sun hidden all models give almost no direct normal (RMSE at most "
-          f"{fmt(top, 1)} W/m²)")
-        w("and the diffuse is nearly all the total: any model will do.")
+        w(f"**Overcast.** With the sun hidden every model gives almost no direct normal (RMSE at most "
+          f"{fmt(max(sc[m]['dni']['rmse'] for m in models), 1)} W/m²)")
+        w("and the diffuse is all of the total: any model will do.")
         w("")
-    one, five, hour = groups["1min"]["scores"], groups["5min"]["scores"], groups["hourly"]["scores"]
-    w(f"**1-minute, 5-minute, hourly.** {model_name(ranked(one, models)[0])} leads on the 1-minute "
-      f"readings, {model_name(ranked(five, models)[0])} on the")
-    w(f"5-minute means, {model_name(ranked(hour, models)[0])} on the hourly means "
-      f"(DNI RMSE {fmt(hour[ranked(hour, models)[0]]['dni']['rmse_percent'], 0)} % against "
-      f"{fmt(one[ranked(one, models)[0]]['dni']['rmse_percent'], 0)} % on 1-minute readings).")
-    w("Averaging removes the cloud edges' quick swings that no model can follow; the hourly rows are few")
-    w(f"({hour[models[0]]['dni']['rows']}), so their ranking is the least certain.")
+    one, one_h = groups["1min"]["scores"], groups["1min-hourly"]["scores"]
+    five, five_h = groups["5min"]["scores"], groups["5min-hourly"]["scores"]
+    b1, bh = ranked(one, models)[0], ranked(one_h, models)[0]
+    w(f"**1-minute, 5-minute, hourly.** The hourly means of the same 1-minute readings bring {model_name(b1)}'s")
+    w(f"DNI RMSE from {rmse_text(one[b1]['dni'])} to {rmse_text(one_h[b1]['dni'])} and Erbs's from "
+      f"{rmse_text(one['erbs']['dni'])} to {rmse_text(one_h['erbs']['dni'])}: averaging removes the quick swings at")
+    lead = "leads there too" if bh == b1 else f"gives way there to {model_name(bh)}"
+    w(f"cloud edges that no model follows. {model_name(b1)} {lead}; the hourly rows are few "
+      f"({one_h[models[0]]['dni']['rows']}), so that ranking")
+    w("is the least certain.")
+    b5 = ranked(five, models)[0]
+    places = sorted({st.place for st in stations if st.site.interval == 5})
+    if five_h[b5]["dni"]["rmse"] > one[b1]["dni"]["rmse"]:
+        w(f"The 5-minute means are {' and '.join(places)}'s alone, whose days are the hardest here at any interval")
+        w(f"({model_name(b5)} {rmse_text(five[b5]['dni'])} on the 5-minute means, {rmse_text(five_h[b5]['dni'])} "
+          "on their hourly means): the higher errors")
+        w("there are the site's, not the interval's.")
     w("")
+    wins = {}
+    for r in runs:
+        wins[ranked(r.scores, models)[0]] = wins.get(ranked(r.scores, models)[0], 0) + 1
     e = pooled["erbs"]["dni"]
-    w(f"**Which model.** Use {model_name(best)} where the readings come as a series (it needs the readings")
-    w(f"before and after; a dew-point column helps), {model_name(order[1])} or {model_name(order[2])} "
-      "otherwise. The calculator's Erbs")
-    w(f"(rank {order.index('erbs') + 1}, DNI RMSE {fmt(e['rmse_percent'], 0)} %) does as well as the other "
-      "one-variable models and no")
-    w("better: it is a fair default for totals over days and months where the clear and the cloudy")
-    w("hours' biases cancel, and a poor one for clear days at dry sites, where it takes a tenth or more")
-    w("from the direct normal.")
+    peers = [m for m in one_var if m != "erbs"]
+    peers.sort(key=lambda m: pooled[m]["dni"]["rmse"])
+    better = [model_name(m) for m in peers if pooled[m]["dni"]["rmse"] < e["rmse"]]
+    worse = [model_name(m) for m in peers if pooled[m]["dni"]["rmse"] >= e["rmse"]]
+    everywhere = all(ranked(g["scores"], models)[0] == best for g in groups.values())
+    others = ", ".join(f"{model_name(m)} at {n}" for m, n in sorted(wins.items(), key=lambda x: -x[1]) if m != best)
+    w(f"**Which model.** {model_name(best)}: best over all rows"
+      + (", under every sky and at every interval here," if everywhere else ",")
+      + f" and at {wins.get(best, 0)} of the {len(runs)}")
+    w(f"station-periods{f' ({others})' if others else ''}. It reads the readings before and after each one, so")
+    w(f"give it a series in time order; for readings that stand alone, {model_name(order[1])}. The calculator's Erbs,")
+    w(f"rank {order.index('erbs') + 1} (DNI RMSE {fmt(e['rmse_percent'], 0)} %), sits among the other models of the "
+      "clearness index alone")
+    w(f"({' and '.join(better) or 'none'} a little ahead, {' and '.join(worse) or 'none'} behind). "
+      "Over days of mixed weather its")
+    w(f"biases cancel (MBE {signed(e['mbe_percent'], 1)} % over all rows); on the clear days here it takes "
+      f"{fmt(-clear['erbs']['dni']['mbe_percent'], 0)} % from the")
+    w(f"direct normal and adds {fmt(clear['erbs']['dhi']['mbe_percent'], 0)} % to the diffuse.")
     w("")
 
 
@@ -892,32 +952,36 @@ def report(split, docs):
     pooled = pool([r.scores for r in runs], models)
     groups = {}
 
-    def group(key, title, members):
-        chosen = [(st, r) for st, r in zip(stations, runs) if members(st)]
+    def group(key, title, members, source=runs):
+        chosen = [(st, r) for st, r in zip(stations, source) if members(st) and r.scored]
         if chosen:
-            groups[key] = {"title": title, "members": ", ".join(st.name for st, _ in chosen),
+            groups[key] = {"title": title, "members": "the same" if source is hourly else
+                           ", ".join(st.name for st, _ in chosen),
                            "scores": pool([r.scores for _, r in chosen], models)}
 
     group("clear", "clear skies", lambda st: st.sky_group() == "clear")
     group("mixed", "broken and mixed skies", lambda st: st.sky_group() == "mixed")
     group("overcast", "overcast", lambda st: st.sky_group() == "overcast")
-    group("1min", "1-minute readings", lambda st: (st.site.interval or 1) == 1)
-    group("5min", "5-minute means", lambda st: st.site.interval == 5)
-    groups["hourly"] = {"title": "hourly means (of the same readings)", "members": "all",
-                        "scores": pool([r.scores for r in hourly if r.scored], models)}
-    for key in ("clear", "mixed", "1min", "5min"):
+    one = lambda st: (st.site.interval or 1) == 1
+    five = lambda st: st.site.interval == 5
+    group("1min", "1-minute readings", one)
+    group("1min-hourly", "their hourly means", one, hourly)
+    group("5min", "5-minute means", five)
+    group("5min-hourly", "their hourly means", five, hourly)
+    for key in ("clear", "mixed", "1min", "1min-hourly", "5min", "5min-hourly"):
         if key not in groups:
             sys.exit(f"no station-period of the README falls under '{key}'")
 
     order = ranked(pooled, models)
     shown = ["erbs"] + [m for m in order if m != "erbs"][:2]
-    day = widest_day(stations, runs)
+    sums = daily_sums(stations, runs)
+    day = widest_day(sums)
     os.makedirs(docs, exist_ok=True)
     plt = figure_style()
     plot_rmse(plt, docs, stations, runs, pooled, order)
     plot_scatter(plt, docs, stations, runs, pooled, shown)
     plot_day(plt, docs, day, order, shown)
-    write_page(docs, stations, runs, checks, pooled, groups, hourly, day, shown)
+    write_page(docs, stations, runs, checks, pooled, groups, hardest_day(sums), day, shown)
     print(f"wrote {os.path.join(docs, 'validation.md')}")
     return 0
 
@@ -954,28 +1018,33 @@ def check_expectations(f, wanted):
     return failures
 
 
-def print_check(run, c, args):
-    print(f"rows scored: {run.scored}" + (" (left out: " + ", ".join(f"{n} {why}" for why, n in run.left_out.items())
-                                           + ")" if run.left_out else ""))
-    print("W/m2       measured   the program's --score             Erbs, double precision")
-    print("model          mean      MBE     RMSE      MAE   RMSE %         MBE     RMSE")
+def plain(x, digits=2):
+    # The terminal's figures: ASCII, a dash for none.
+    return "-" if x is None or not math.isfinite(x) else f"{x:.{digits}f}"
+
+
+def print_check(run, c):
+    left = ", ".join(f"{n} {why}" for why, n in run.left_out.items())
+    print(f"rows scored: {run.scored}" + (f" (left out: {left})" if left else ""))
+    print("W/m2            measured  the program's --score              Erbs, double precision")
+    print("                    mean      MBE     RMSE      MAE  RMSE %       MBE     RMSE")
     for q in QUANTITIES:
         print(QUANTITY_NAMES[q])
         for m in ranked(run.scores, run.models, q):
             f = run.scores[m][q]
             ref = ""
             if m == "erbs" and run is c.run:
-                ref = f"   {fmt(c.reference[q]['mbe'], 2):>9s} {fmt(c.reference[q]['rmse'], 2):>8s}"
-            print(f"  {m:15s} {fmt(f['mean_measured'], 2):>8s} {fmt(f['mbe'], 2):>8s} {fmt(f['rmse'], 2):>8s} "
-                  f"{fmt(f['mae'], 2):>8s} {fmt(f['rmse_percent'], 1):>8s}{ref}")
+                ref = f"  {plain(c.reference[q]['mbe']):>8s} {plain(c.reference[q]['rmse']):>8s}"
+            print(f"  {m:15s} {plain(f['mean_measured']):>8s} {plain(f['mbe']):>8s} {plain(f['rmse']):>8s} "
+                  f"{plain(f['mae']):>8s} {plain(f['rmse_percent'], 1):>7s}{ref}")
     if run is not c.run:
         for q in QUANTITIES:
             e = c.run.scores["erbs"][q]
-            print(f"Erbs alone, {QUANTITY_NAMES[q]} on its {e['rows']} rows: program MBE {fmt(e['mbe'], 2)}, "
-                  f"RMSE {fmt(e['rmse'], 2)}; double precision MBE {fmt(c.reference[q]['mbe'], 2)}, "
-                  f"RMSE {fmt(c.reference[q]['rmse'], 2)}")
-    print(f"program's Erbs less the double-precision one, RMS: DNI {fmt(c.program_less_reference['dni'], 2)}, "
-          f"DHI {fmt(c.program_less_reference['dhi'], 2)}")
+            print(f"Erbs alone, {QUANTITY_NAMES[q]} on its {e['rows']} rows: program MBE {plain(e['mbe'])}, "
+                  f"RMSE {plain(e['rmse'])}; double precision MBE {plain(c.reference[q]['mbe'])}, "
+                  f"RMSE {plain(c.reference[q]['rmse'])}")
+    print(f"the program's Erbs less the double-precision one, RMS: DNI {plain(c.program_less_reference['dni'])}, "
+          f"DHI {plain(c.program_less_reference['dhi'])} W/m2")
 
 
 def check(args, split):
@@ -985,25 +1054,35 @@ def check(args, split):
         c = ErbsCheck(split, args.check, site, workdir, "erbs", args.check)
         run = c.run if args.model in (None, "erbs") else Run(split, args.check, site, args.model, workdir, "models")
     first = run.scores[run.models[0]]
+    difference = c.difference if run is c.run else recomputed_difference(run)
+
+    def figures(f, keys=None):
+        # JSON has no NaN: a figure the program left empty is null.
+        return {k: (v if math.isfinite(v) else None) for k, v in f.items() if k in (keys or f) and k != "rows"}
+
     if args.json:
         obj = {"rows": first["dni"]["rows"], "model": run.models[0]}
         for q in QUANTITIES:
-            obj[q] = {k: (v if math.isfinite(v) else None) for k, v in first[q].items() if k != "rows"}
-        obj["reference"] = {q: {k: round(c.reference[q][k], 6) for k in ("mbe", "rmse")} for q in QUANTITIES}
+            obj[q] = figures(first[q])
+        obj["reference"] = {q: {k: round(v, 6) for k, v in figures(c.reference[q], ("mbe", "rmse")).items()}
+                            for q in QUANTITIES}
         obj["recomputed_difference"] = None if c.difference is None else round(c.difference, 6)
         if len(run.models) > 1:
-            obj["models"] = {m: {q: {k: v for k, v in run.scores[m][q].items()} for q in QUANTITIES}
-                             for m in run.models}
+            obj["models"] = {m: {q: {"rows": run.scores[m][q]["rows"], **figures(run.scores[m][q])}
+                                 for q in QUANTITIES} for m in run.models}
         print(json.dumps(obj))
     else:
-        print_check(run, c, args)
+        print_check(run, c)
     status = 0
-    if not c.agrees():
-        print(f"FAILED the erbs score recomputed from the program's rows differs from --score: "
-              + ("other rows" if c.difference is None else f"by {c.difference:.4f} W/m2"), file=sys.stderr)
-        status = 1
-    elif not args.json:
-        print(f"the erbs score recomputed from the program's rows equals --score (within {c.difference:.4f} W/m2)")
+    for name, d in (("the erbs score", c.difference), (f"the scores of --model {args.model}", difference)):
+        if d is None or d > AGREEMENT:
+            print(f"FAILED {name} recomputed from the program's rows: "
+                  + ("other rows than --score's" if d is None else f"{d:.4f} W/m2 off --score's"), file=sys.stderr)
+            status = 1
+        elif not args.json:
+            print(f"{name} recomputed from the program's rows: within {d:.4f} W/m2 of --score's")
+        if run is c.run:
+            break
     if not first["dni"]["rows"]:
         print(f"{args.check}: no row scored", file=sys.stderr)
         return 1

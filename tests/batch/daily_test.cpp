@@ -14,8 +14,8 @@ namespace {
 using ::testing::HasSubstr;
 
 const std::string daily_header =
-    "date,rows,computed,flagged,below_guard,coverage,global,diffuse,direct_horizontal,direct_normal,max_global,"
-    "max_direct_normal";
+    "date,rows,computed,flagged,below_guard,implausible,coverage,global,diffuse,direct_horizontal,direct_normal,"
+    "max_global,max_direct_normal";
 
 }  // namespace
 
@@ -29,8 +29,9 @@ TEST(daily_sums, a_constant_500_w_over_a_day_of_hours_is_12_kwh) {
   }
   scratch_dir d;
   d.write("day.csv", csv);
-  const split_result r =
-      run_split({"-q", "--interval", "60", "--daily", d.file("days.csv"), "-o", d.file("out.csv"), d.file("day.csv")});
+  // 500 W/m2 at night is no reading of the sky: kept here all the same.
+  const split_result r = run_split({"-q", "--interval", "60", "--keep-implausible", "--daily", d.file("days.csv"), "-o",
+                                    d.file("out.csv"), d.file("day.csv")});
   EXPECT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> lines = lines_of(d.read("days.csv"));
   ASSERT_EQ(lines.size(), 2u) << d.read("days.csv");
@@ -38,11 +39,11 @@ TEST(daily_sums, a_constant_500_w_over_a_day_of_hours_is_12_kwh) {
   const std::vector<std::string> cells = cells_of(lines[1]);
   EXPECT_EQ(cells[0], "2026-06-21");
   EXPECT_EQ(cells[1], "24");
-  EXPECT_EQ(cells[5], "1.0000");
-  EXPECT_EQ(cells[6], "12.0000");
-  EXPECT_EQ(cells[10], "500");
+  EXPECT_EQ(cells[6], "1.0000");
+  EXPECT_EQ(cells[7], "12.0000");
+  EXPECT_EQ(cells[11], "500");
   // The parts add up to the whole.
-  EXPECT_NEAR(std::stod(cells[7]) + std::stod(cells[8]), 12.0, 1e-3);
+  EXPECT_NEAR(std::stod(cells[8]) + std::stod(cells[9]), 12.0, 1e-3);
 }
 
 TEST(daily_sums, flagged_and_guarded_rows_and_the_days_they_fall_on) {
@@ -66,20 +67,21 @@ TEST(daily_sums, flagged_and_guarded_rows_and_the_days_they_fall_on) {
   ASSERT_EQ(lines.size(), 4u) << d.read("days.csv");
   const std::vector<std::string> first = cells_of(lines[1]), day = cells_of(lines[2]), again = cells_of(lines[3]);
   EXPECT_EQ(first[0], "2026-06-20");
-  EXPECT_EQ(std::vector<std::string>(first.begin() + 1, first.begin() + 6),
-            (std::vector<std::string>{"1", "1", "0", "1", "0.0069"}));
+  EXPECT_EQ(std::vector<std::string>(first.begin() + 1, first.begin() + 7),
+            (std::vector<std::string>{"1", "1", "0", "1", "0", "0.0069"}));
   EXPECT_EQ(day[0], "2026-06-21");
-  // rows, computed, flagged, below the guard; coverage 3 of 144 intervals.
-  EXPECT_EQ(std::vector<std::string>(day.begin() + 1, day.begin() + 6),
-            (std::vector<std::string>{"4", "3", "1", "1", "0.0208"}));
+  // rows, computed, flagged, below the guard, implausible; coverage 3 of
+  // 144 intervals.
+  EXPECT_EQ(std::vector<std::string>(day.begin() + 1, day.begin() + 7),
+            (std::vector<std::string>{"4", "3", "1", "1", "0", "0.0208"}));
   // Global: (800 + 600 + 0) W/m2 for 10 minutes each. Diffuse and direct
   // only from the two rows above the guard.
-  EXPECT_EQ(day[6], "0.2333");
+  EXPECT_EQ(day[7], "0.2333");
   const std::vector<std::string> out = lines_of(d.read("out.csv"));
   const double diffuse = (std::stod(cells_of(out[2])[4]) + std::stod(cells_of(out[4])[4])) / 6 / 1000;
-  EXPECT_NEAR(std::stod(day[7]), diffuse, 6e-5);
-  EXPECT_NEAR(std::stod(day[7]) + std::stod(day[8]), 0.2333, 2e-4);
-  EXPECT_EQ(day[10], "800");
+  EXPECT_NEAR(std::stod(day[8]), diffuse, 6e-5);
+  EXPECT_NEAR(std::stod(day[8]) + std::stod(day[9]), 0.2333, 2e-4);
+  EXPECT_EQ(day[11], "800");
   EXPECT_EQ(again[0], "2026-06-20");
   EXPECT_EQ(again[1], "1");
 }
@@ -103,7 +105,10 @@ TEST(daily_sums, are_the_same_whatever_the_workers_and_month_day_rows_have_no_ye
     EXPECT_EQ(days, first) << "-j " << jobs;
   }
   const std::vector<std::string> lines = lines_of(first);
-  ASSERT_EQ(lines.size(), 23u);  // 31 December and 1 to 21 January
+  // 31 December and 1 to 21 January, and what the sums left out: totals up
+  // to 999 W/m2 at night.
+  ASSERT_EQ(lines.size(), 24u);
+  EXPECT_EQ(lines.back().rfind("# left out of the sums: ", 0), 0u) << lines.back();
   // 1 January 00:00 stamped at the end of its minute is 31 December.
   EXPECT_EQ(cells_of(lines[1])[0], "12-31");
   EXPECT_EQ(cells_of(lines[2])[0], "01-01");

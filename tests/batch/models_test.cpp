@@ -267,7 +267,7 @@ TEST(split_models, daily_sums_name_each_model) {
   const std::vector<std::string> days = lines_of(d.read("days.csv"));
   ASSERT_EQ(days.size(), 2u);
   EXPECT_EQ(days[0],
-            "date,rows,computed,flagged,below_guard,coverage,global,erbs_diffuse,erbs_direct_horizontal,"
+            "date,rows,computed,flagged,below_guard,implausible,coverage,global,erbs_diffuse,erbs_direct_horizontal,"
             "erbs_direct_normal,boland_diffuse,boland_direct_horizontal,boland_direct_normal,max_global,"
             "erbs_max_direct_normal,boland_max_direct_normal");
   const std::vector<std::string> rows = lines_of(d.read("out.csv"));
@@ -275,8 +275,8 @@ TEST(split_models, daily_sums_name_each_model) {
   // The boland diffuse of the two hours, in kWh/m2, and its largest direct
   // normal as the rows print it.
   const std::vector<std::string> noon = cells_of(rows[1]), after = cells_of(rows[2]);
-  EXPECT_NEAR(std::stod(day[10]), (std::stod(noon[6]) + std::stod(after[6])) / 1000, 1e-4);
-  EXPECT_EQ(day[15], std::stod(noon[7]) > std::stod(after[7]) ? noon[7] : after[7]);
+  EXPECT_NEAR(std::stod(day[11]), (std::stod(noon[6]) + std::stod(after[6])) / 1000, 1e-4);
+  EXPECT_EQ(day[16], std::stod(noon[7]) > std::stod(after[7]) ? noon[7] : after[7]);
 }
 
 TEST(split_models, bad_models_options_and_columns_stop_before_any_output) {

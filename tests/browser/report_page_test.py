@@ -95,7 +95,8 @@ class report_page(unittest.TestCase):
         # range selector, and the altitude's.
         self.assertGreaterEqual(len(re.findall(r"<canvas", dom)), 4)
         with open(days) as f:
-            daily = [line.rstrip("\n").split(",") for line in f][1:]
+            # The file's last line may say what its sums left out.
+            daily = [line.rstrip("\n").split(",") for line in f if not line.startswith("#")][1:]
         self.assertEqual(table_cells(dom), daily)
 
         shot = self.path("tucson.png")
