@@ -105,9 +105,9 @@ std::string series_json(const report_chart& c, const std::vector<model_id>& mode
   out += "]";
   const int64_t origin = c.buckets.empty() ? 0 : c.buckets.front().start;
   out += ",\"range\":[";
-  append_number(c.lowest, 0, out);
+  append_number(c.lowest, 1, out);
   out += ',';
-  append_number(c.highest, 0, out);
+  append_number(c.highest, 1, out);
   out += "]";
   out += ",\"width\":" + std::to_string(c.width) + ",\"origin\":" + std::to_string(origin * 60000) + ",\"points\":[";
   std::string gap = ",null,null";

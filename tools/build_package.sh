@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Debian package: tools/build_package.sh [BUILD_DIR]
-# (default build-pkg). Prints the path of the .deb on its last line.
+# Builds the Debian packages: tools/build_package.sh [BUILD_DIR]
+# (default build-pkg). irradiance-calc, and python3-irradiance-split when
+# Python's headers and pybind11 are there (./run and ./test install them).
+# Prints the path of each .deb on a line of its own, irradiance-calc's
+# first.
 set -eu
 cd "$(dirname "$0")/.."
 . tools/packages.sh
@@ -13,4 +16,5 @@ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DIRR_WITH_BENCH=OFF \
 cmake --build "$dir" -j "$(nproc)" --target package_contents >/dev/null
 rm -f "$dir"/*.deb
 (cd "$dir" && cpack -G DEB >/dev/null)
-ls "$PWD/$dir"/*.deb
+ls "$PWD/$dir"/irradiance-calc_*.deb
+ls "$PWD/$dir"/*.deb | grep -v '/irradiance-calc_' || true

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package and checks it, and the install layout, with the
-# tools Debian itself uses; then runs both programs from the unpacked
-# package. tools/check_packaging.sh [BUILD_DIR] (default build-pkg).
+# Builds the Debian packages and checks them, and the install layout, with
+# the tools Debian itself uses; then runs both programs and the Python
+# module from the unpacked packages. tools/check_packaging.sh [BUILD_DIR]
+# (default build-pkg).
 # One line per check; the last line sums up; fails when any check fails.
 set -u
 cd "$(dirname "$0")/.."
@@ -24,9 +25,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if ! deb=$(tools/build_package.sh "${1:-build-pkg}" 2>"$tmp/build.log" | tail -n 1) || [ ! -f "$deb" ]; then
+if ! tools/build_package.sh "${1:-build-pkg}" >"$tmp/debs" 2>"$tmp/build.log" ||
+   ! deb=$(grep '/irradiance-calc_[^/]*\.deb$' "$tmp/debs") || [ ! -f "$deb" ]; then
   fail "package build"; tail -n 40 "$tmp/build.log"
   echo "packaging: the package could not be built"; exit 1
+fi
+# The Python module's package: ./test installs what builds it.
+python_package=python3-irradiance-split
+if pydeb=$(grep "/${python_package}_[^/]*\.deb\$" "$tmp/debs") && [ -f "$pydeb" ]; then
+  pass "both packages built: $(basename "$deb") and $(basename "$pydeb")"
+else
+  fail "no $python_package package (are python3-dev and pybind11-dev installed?)"; pydeb=""
 fi
 if ! cmake --build "$build" -j "$(nproc)" --target worked_example_e2e_test >"$tmp/build.log" 2>&1; then
   fail "build of the worked-example window test"; tail -n 40 "$tmp/build.log"
@@ -56,6 +65,17 @@ expected=(
   usr/bin/irradiance-split
   usr/share/man/man1/irradiance-split.1.gz
 )
+# The module: the compiled part for Debian's python3, and the Python files.
+python_dir=usr/lib/python3/dist-packages/irradiance_split
+extension=$(/usr/bin/python3 -c 'import sysconfig; print(sysconfig.get_config_var("EXT_SUFFIX"))')
+python_files=(
+  "$python_dir/__init__.py"
+  "$python_dir/xarray.py"
+  "$python_dir/_core$extension"
+  "usr/share/doc/$python_package/copyright"
+  "usr/share/doc/$python_package/changelog.gz"
+)
+[ -n "$pydeb" ] && expected+=("${python_files[@]}")
 (cd "$stage" && find . -type f | sed 's|^\./||' | sort) >"$tmp/staged"
 printf '%s\n' "${expected[@]}" | sort >"$tmp/expected"
 if diff "$tmp/expected" "$tmp/staged" >"$tmp/diff"; then
@@ -109,16 +129,18 @@ for page in packaging/irradiance-calc.1 packaging/irradiance-split.1; do
   fi
 done
 
-# ---- the Debian package -------------------------------------------------------
+# ---- the Debian packages ------------------------------------------------------
 # Lintian says so when run as root; that is not about the package.
-lintian --fail-on error,warning "$deb" >"$tmp/lintian" 2>&1
-lint=$?
-grep -v 'running with root privileges' "$tmp/lintian" >"$tmp/lintian-tags"
-if [ "$lint" -eq 0 ] && ! grep -q '^[EW]: ' "$tmp/lintian-tags"; then
-  pass "lintian $(basename "$deb"): no error, no warning"
-else
-  fail "lintian $(basename "$deb")"; report "$tmp/lintian-tags"
-fi
+for package in "$deb" $pydeb; do
+  lintian --fail-on error,warning "$package" >"$tmp/lintian" 2>&1
+  lint=$?
+  grep -v 'running with root privileges' "$tmp/lintian" >"$tmp/lintian-tags"
+  if [ "$lint" -eq 0 ] && ! grep -q '^[EW]: ' "$tmp/lintian-tags"; then
+    pass "lintian $(basename "$package"): no error, no warning"
+  else
+    fail "lintian $(basename "$package")"; report "$tmp/lintian-tags"
+  fi
+done
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = irradiance-calc ] && pass "Package: irradiance-calc" || fail "Package: $(field Package)"
 [ -n "$version" ] && [ "$(field Version)" = "$version" ] && pass "Version: $version, the project's" ||
@@ -146,7 +168,25 @@ changelog_version=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/
   gzip -dc | sed -n '1s/^irradiance-calc (\([^)]*\)).*/\1/p')
 [ "$changelog_version" = "$version" ] && pass "the changelog's latest entry is $version" ||
   fail "the changelog's latest entry is '$changelog_version', the package $version"
-dpkg-deb -c "$deb" >"$tmp/contents"
+if [ -n "$pydeb" ]; then
+  pyfield() { dpkg-deb -f "$pydeb" "$1"; }
+  [ "$(pyfield Package)" = "$python_package" ] && [ "$(pyfield Version)" = "$version" ] &&
+    [ "$(pyfield Section)" = python ] && [ "$(pyfield Architecture)" = "$(field Architecture)" ] &&
+    pass "$python_package: Version $version, Section python, Architecture $(pyfield Architecture)" ||
+    fail "$python_package fields: $(pyfield Package) $(pyfield Version) $(pyfield Section) $(pyfield Architecture)"
+  # Built for one Python version; numpy it takes in; the C++ runtime by
+  # dpkg-shlibdeps; nothing of the calculator's windowing.
+  py_version=$(/usr/bin/python3 -c 'import sys; print("%d.%d" % sys.version_info[:2])')
+  if pyfield Depends | grep -qF "python3 (>= $py_version~)" && pyfield Depends | grep -q 'python3 (<< ' &&
+     pyfield Depends | grep -q 'python3-numpy' && pyfield Depends | grep -q 'libstdc++6 (>= ' &&
+     ! pyfield Depends | grep -qE 'libglut|libX11|libjs-dygraphs'; then
+    pass "$python_package Depends: $(pyfield Depends)"
+  else
+    fail "$python_package Depends: $(pyfield Depends)"
+  fi
+fi
+cat /dev/null >"$tmp/contents"
+for package in "$deb" $pydeb; do dpkg-deb -c "$package" >>"$tmp/contents"; done
 if awk '$2 != "root/root" { bad = 1 } END { exit bad }' "$tmp/contents"; then
   pass "every file in the package belongs to root"
 else
@@ -154,14 +194,17 @@ else
 fi
 awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' "$tmp/contents" | sort >"$tmp/packed"
 if diff "$tmp/staged" "$tmp/packed" >"$tmp/diff"; then
-  pass "the package holds exactly the installed files"
+  pass "the packages hold exactly the installed files"
 else
-  fail "the package's files differ from the install (< installed, > packed)"; report "$tmp/diff"
+  fail "the packages' files differ from the install (< installed, > packed)"; report "$tmp/diff"
 fi
 
 root="$tmp/unpacked"
 dpkg-deb -x "$deb" "$root"
-for f in usr/bin/irradiance-calc usr/bin/irradiance-split; do
+[ -n "$pydeb" ] && dpkg-deb -x "$pydeb" "$root"
+stripped=(usr/bin/irradiance-calc usr/bin/irradiance-split)
+[ -n "$pydeb" ] && stripped+=("$python_dir/_core$extension")
+for f in "${stripped[@]}"; do
   if readelf -S --wide "$root/$f" | grep -qE '\.debug_|\.symtab'; then
     fail "$f still carries debug data or a symbol table"
   else
@@ -199,6 +242,25 @@ if (cd / && "$split" --help) >"$tmp/help" 2>&1 && grep -q -- '--min-altitude' "$
   pass "irradiance-split --help from another folder"
 else
   fail "irradiance-split --help"; report "$tmp/help"
+fi
+
+# The unpacked module in Debian's python3, from another folder, writing no
+# byte code into the package's tree: the worked example through the
+# calculator's statements and a grid through the xarray face.
+if [ -n "$pydeb" ]; then
+  out=$(cd / && PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$root/usr/lib/python3/dist-packages" /usr/bin/python3 -c '
+import numpy as np, irradiance_split, irradiance_split.xarray
+print(irradiance_split.__file__)
+r = irradiance_split.split(np.array([800.0]), np.array(["2026-06-21T03:00"], dtype="datetime64[s]"))
+print(" ".join(irradiance_split.calculator_text(r[k][0]) for k in ("altitude", "diffuse", "direct_normal")))
+' 2>&1)
+  want="$root/$python_dir/__init__.py"$'\n''76.81172 317.8721 495.1882'
+  if [ "$out" = "$want" ]; then
+    pass "unpacked module: python3 -c 'import irradiance_split', the worked example"
+  else
+    fail "unpacked module in python3"
+    printf '%s\n' "--- expected" "$want" "--- got" "$out" | sed 's/^/        /'
+  fi
 fi
 
 # The worked examples typed into the unpacked calculator under Xvfb.

@@ -27,7 +27,6 @@ Needs Debian's python3-ephem, python3-numpy and python3-matplotlib.
 import argparse
 import csv
 import datetime
-import io
 import json
 import math
 import os
@@ -53,7 +52,8 @@ DATA = os.path.join(ROOT, "docs", "data", "measured")
 MIN_ALTITUDE = 5.0
 MIN_GHI = 10.0
 CLOSURE_TESTED = 50.0
-CLOSURE_LIMITS = ((75.0, 0.08), (93.0, 0.15))  # zenith below, |ratio - 1| within
+CLOSURE_ZENITH = 75.0            # degrees: below it the tighter limit
+CLOSURE_LIMITS = (0.08, 0.15)    # |ratio - 1| within
 # The score file prints two decimals and the rows the calculator's seven
 # digits: a recomputation within this is the same figure.
 AGREEMENT = 0.01
@@ -66,7 +66,7 @@ EXPECT_KEYS = ("rows", "dni_mean", "dni_mbe", "dni_rmse", "dhi_mean", "dhi_mbe",
 # How the page names the program's models.
 MODEL_NAMES = {"erbs": "Erbs", "erbs-driesse": "Erbs-Driesse", "orgill-hollands": "Orgill-Hollands",
                "boland": "Boland", "louche": "Louche", "disc": "DISC", "dirint": "DIRINT", "engerer2": "Engerer2"}
-# What each reads besides the clearness index, for the page's reading.
+# The models that read the clearness index alone, for the page's reading.
 ONE_VARIABLE = ("erbs", "erbs-driesse", "orgill-hollands", "boland", "louche")
 
 
@@ -118,7 +118,7 @@ class Site:
         return {"end": -half, "start": half, "center": datetime.timedelta(0)}[self.label]
 
     def step_hours(self):
-        # Instantaneous readings stand for the minute between them.
+        # The instantaneous readings here are a minute apart.
         return (self.interval or 1) / 60.0
 
 
@@ -217,7 +217,6 @@ class Run:
                    "--measured-dhi", "dhi", "--score", score_path, "-o", rows_path]
         if models:
             command += ["--model", models]
-        self.command = command
         done = subprocess.run(command + [path], capture_output=True, text=True)
         # 1 only says that some rows were flagged (night rows without a total).
         if done.returncode not in (0, 1):
@@ -232,29 +231,38 @@ class Run:
                 count, _, why = part.partition(" ")
                 self.left_out[why] = int(count)
         self.models, self.scores = read_scores(score_path)
-        with open(rows_path, newline="", encoding="utf-8") as f:
-            self.rows = list(csv.DictReader(f))
-        with open(path, newline="", encoding="utf-8") as f:
-            count = sum(1 for _ in csv.DictReader(f))
-        if len(self.rows) != count:
-            sys.exit(f"{split} printed {len(self.rows)} rows for the {count} of {path}")
-        self.columns = {}
-        for name in ("ghi", "dni", "dhi", "altitude_deg"):
-            self.columns[name] = np.array([number(r[name]) for r in self.rows])
+        # Column by column: a year of minutes stays a few arrays.
+        wanted = {"timestamp": "timestamp", "ghi": "ghi", "dni": "dni", "dhi": "dhi", "altitude_deg": "altitude_deg",
+                  "error": "error", "sun_time": "sun_time"}
         for m in self.models:
             for q, kind in (("dhi", "diffuse_w_m2"), ("dni", "direct_normal_w_m2")):
-                column = kind if len(self.models) == 1 else f"{m.replace('-', '_')}_{kind}"
-                if column not in self.rows[0]:
-                    sys.exit(f"{split}: no column {column} in its rows for {path}")
-                self.columns[(m, q)] = np.array([number(r[column]) for r in self.rows])
-        self.error = np.array([bool(r["error"]) for r in self.rows])
-        self.sun_time = [r.get("sun_time", "") for r in self.rows]
-        stamps = [parse_stamp(r["timestamp"], site) for r in self.rows]
+                wanted[(m, q)] = kind if len(self.models) == 1 else f"{m.replace('-', '_')}_{kind}"
+        with open(rows_path, newline="", encoding="utf-8") as f:
+            reader = csv.reader(f)
+            header = next(reader)
+            missing = [c for k, c in wanted.items() if c not in header and k != "sun_time"]
+            if missing:
+                sys.exit(f"{split}: no column {missing[0]} in its rows for {path}")
+            at = {k: header.index(c) for k, c in wanted.items() if c in header}
+            cells = {k: [] for k in at}
+            for row in reader:
+                for k, i in at.items():
+                    cells[k].append(row[i] if i < len(row) else "")
+        with open(path, newline="", encoding="utf-8") as f:
+            count = sum(1 for _ in csv.DictReader(f))
+        self.count = len(cells["timestamp"])
+        if self.count != count:
+            sys.exit(f"{split} printed {self.count} rows for the {count} of {path}")
+        self.columns = {k: np.array([number(x) for x in v]) for k, v in cells.items()
+                        if k not in ("timestamp", "error", "sun_time")}
+        self.error = np.array([bool(x) for x in cells["error"]])
+        self.sun_time = cells.get("sun_time", [""] * self.count)
+        stamps = [parse_stamp(t, site) for t in cells["timestamp"]]
         self.local = [t for t, _ in stamps]
         self.utc = [u for _, u in stamps]
-        bad = [i for i in range(len(self.rows)) if self.local[i] is None and not self.error[i]]
+        bad = [i for i in range(self.count) if self.local[i] is None and not self.error[i]]
         if bad:
-            sys.exit(f"{path}: the program took timestamp {self.rows[bad[0]]['timestamp']!r}, this tool cannot read it")
+            sys.exit(f"{path}: the program took timestamp {cells['timestamp'][bad[0]]!r}, this tool cannot read it")
         self.used = scored_rows(self)
         if int(self.used.sum()) != self.scored:
             sys.exit(f"{path}: the program scored {self.scored} rows, its rule on its printed rows gives "
@@ -292,7 +300,7 @@ def scored_rows(run):
     with np.errstate(invalid="ignore", divide="ignore"):
         zenith = 90.0 - alt
         ratio = (dhi + dni * np.cos(np.radians(zenith))) / ghi
-        limit = np.where(zenith < CLOSURE_LIMITS[0][0], CLOSURE_LIMITS[0][1], CLOSURE_LIMITS[1][1])
+        limit = np.where(zenith < CLOSURE_ZENITH, CLOSURE_LIMITS[0], CLOSURE_LIMITS[1])
         closes = (ghi <= CLOSURE_TESTED) | (np.abs(ratio - 1.0) <= limit)
         ok &= (alt >= MIN_ALTITUDE) & (ghi >= MIN_GHI) & (dni >= 0) & (dhi >= 0) & closes
     return ok
@@ -600,16 +608,6 @@ def percent_cell(f):
     return f"{fmt(f['rmse'])} W/m² ({signed(f['mbe'])})"
 
 
-def period_text(run):
-    days = sorted({t.date() for t, u in zip(run.local, run.used) if u})
-    first, last = days[0], days[-1]
-    if first == last:
-        return f"{first.day} {first:%b %Y}"
-    if first.month == last.month:
-        return f"{first.day}–{last.day} {first:%b %Y}"
-    return f"{first.day} {first:%b} – {last.day} {last:%b %Y}"
-
-
 def best_line(scores, models, q="dni", n=3):
     out = []
     for m in ranked(scores, models, q)[:n]:
@@ -670,12 +668,13 @@ def write_page(docs, stations, runs, checks, pooled, groups, hardest, day, scatt
     w(f"  rows is two biases cancelling: {signed(clear['mbe_percent'], 0)} % on the clear days, "
       f"{signed(mixed['mbe_percent'], 0)} % under broken and mixed skies.")
     w(f"- Use {model_name(best)} for a series of readings in time order, {model_name(second)} for readings that "
-      "stand alone; keep")
-    w("  Erbs for the calculator's figures and for totals over days of mixed weather.")
+      "stand alone, and Erbs")
+    w("  where the calculator's own figures are wanted.")
     worst = max((c.difference for c in checks if c.difference is not None), default=math.nan)
-    w(f"- The independent check holds: the program's Erbs equals the same correlation in double precision")
-    w(f"  with PyEphem's sun to within {fmt(max(c.program_less_reference['dni'] for c in checks), 1)} W/m² RMS "
-      f"in DNI, and its score recomputed from its rows equals `--score` to {worst:.3f} W/m².")
+    w(f"- The independent check holds: the program's Erbs stays within "
+      f"{fmt(max(c.program_less_reference['dni'] for c in checks), 1)} W/m² RMS (DNI) of the same correlation")
+    w("  in double precision with PyEphem's sun, and its score recomputed from its rows matches `--score`")
+    w(f"  to {worst:.3f} W/m².")
     w("")
 
     w("## The station-periods")
@@ -692,7 +691,7 @@ def write_page(docs, stations, runs, checks, pooled, groups, hardest, day, scatt
     for st, r in zip(stations, runs):
         s = st.site
         w(f"| {st.name} | {st.station} | {s.latitude}, {s.longitude}, {st.elevation_text} | {st.clock} | "
-          f"{st.stamps_text()} | {st.sky} | {len(r.rows)} | {r.scored} | "
+          f"{st.stamps_text()} | {st.sky} | {r.count} | {r.scored} | "
           f"{r.left_out.get('components not closing', 0)} |")
     w("")
     w(f"A row is scored when every model computed it, the sun stands {MIN_ALTITUDE:g}° or more high, the")
@@ -763,7 +762,7 @@ def write_page(docs, stations, runs, checks, pooled, groups, hardest, day, scatt
     w("")
     w("![DNI RMSE per model and station-period](validation-rmse.png)")
     w("")
-    w(f"Measured against modelled DNI on every scored row, for the calculator's Erbs and the two best")
+    w("Measured against modelled DNI on every scored row, for the calculator's Erbs and the two best")
     w(f"models ({model_name(scatter_models[1])}, {model_name(scatter_models[2])}); the dashed line is "
       "modelled = measured.")
     w("")
@@ -790,7 +789,7 @@ def write_page(docs, stations, runs, checks, pooled, groups, hardest, day, scatt
     w("  at the moment each reading stands for (the middle of a mean's interval, to the second);")
     w("  E0n = 1367 W/m² times Spencer's eccentricity series at that moment; kt = GHI / (E0n · cos z);")
     w("  Erbs's diffuse fraction; DNI = (GHI − DHI) / cos z. Scored on the program's rows.")
-    w(f"- **The score recomputed** from the rows the program printed, by the rule above: it must equal")
+    w("- **The score recomputed** from the rows the program printed, by the rule above: it must equal")
     w(f"  the `--score` figures (rows exactly, mean, MBE, RMSE and MAE within {AGREEMENT:g} W/m²).")
     w("")
     w("| station-period | rows | DNI MBE, program | double precision | DNI RMSE, program | double precision | "
@@ -916,11 +915,13 @@ def reading(w, stations, runs, pooled, groups, order, models, hardest):
     w(f"give it a series in time order; for readings that stand alone, {model_name(order[1])}. The calculator's Erbs,")
     w(f"rank {order.index('erbs') + 1} (DNI RMSE {fmt(e['rmse_percent'], 0)} %), sits among the other models of the "
       "clearness index alone")
-    w(f"({' and '.join(better) or 'none'} a little ahead, {' and '.join(worse) or 'none'} behind). "
-      "Over days of mixed weather its")
-    w(f"biases cancel (MBE {signed(e['mbe_percent'], 1)} % over all rows); on the clear days here it takes "
-      f"{fmt(-clear['erbs']['dni']['mbe_percent'], 0)} % from the")
-    w(f"direct normal and adds {fmt(clear['erbs']['dhi']['mbe_percent'], 0)} % to the diffuse.")
+    w(f"({' and '.join(better) or 'none'} a little ahead, {' and '.join(worse) or 'none'} behind). Its bias over "
+      f"all rows ({signed(e['mbe_percent'], 1)} %)")
+    w("is the mix of these days more than the model's: on the clear days it takes "
+      f"{fmt(-clear['erbs']['dni']['mbe_percent'], 0)} % from the direct normal")
+    x = mixed["erbs"]["dni"]["mbe_percent"]
+    w(f"and adds {fmt(clear['erbs']['dhi']['mbe_percent'], 0)} % to the diffuse; under broken and mixed skies it gives "
+      f"{fmt(abs(x), 0)} % too {'much' if x > 0 else 'little'}.")
     w("")
 
 
@@ -1064,8 +1065,8 @@ def check(args, split):
         obj = {"rows": first["dni"]["rows"], "model": run.models[0]}
         for q in QUANTITIES:
             obj[q] = figures(first[q])
-        obj["reference"] = {q: {k: round(v, 6) for k, v in figures(c.reference[q], ("mbe", "rmse")).items()}
-                            for q in QUANTITIES}
+        obj["reference"] = {q: {k: (None if v is None else round(v, 6))
+                                for k, v in figures(c.reference[q], ("mbe", "rmse")).items()} for q in QUANTITIES}
         obj["recomputed_difference"] = None if c.difference is None else round(c.difference, 6)
         if len(run.models) > 1:
             obj["models"] = {m: {q: {"rows": run.scores[m][q]["rows"], **figures(run.scores[m][q])}
