@@ -1,6 +1,9 @@
 // Any bytes as a file of readings through the batch program's own reading:
 // the first byte picks the options (delimiter, a missing-value marker, an
-// interval and its label, a unit, the horizon guard), the rest is the file,
+// interval and its label, a unit, the horizon guard), the second the models
+// (none: the calculator's rows as ever; else each bit one model, the
+// weather and measured columns read from the third field on, a decimal
+// comma with a delimiter other than the comma), the rest is the file,
 // read as the program reads it (blank lines, a TOA5 preamble, the header),
 // and every chunk of rows is run through the calculator's statements.
 // Whatever the bytes: no crash, no sanitizer report, messages that quote
@@ -12,12 +15,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "batch/columns.h"
 #include "batch/csv_scan.h"
 #include "batch/input_set.h"
+#include "batch/model_rows.h"
 #include "batch/reading_row.h"
 #include "batch/row_pipeline.h"
 #include "batch/toa5.h"
@@ -76,16 +81,42 @@ size_t count_fields(csv_record_bytes r, uint8_t delimiter) {
   return split_csv_record(r, fields, scratch, delimiter, 0);
 }
 
+// The models of the second byte, and what they read.
+void choose_models(uint8_t b, row_options& o) {
+  for (int k = 0; k < model_count; ++k)
+    if (b & (1 << k)) o.models.push_back(static_cast<model_id>(k));
+  if (o.models.empty()) return;
+  o.year = 2000 + (b & 31);
+  o.elevation = (b & 3) * 700.0;
+  o.reads_weather = true;
+  o.decimal_comma = o.delimiter != ',' && (b & 4);
+  o.plausibility = true;
+  o.qc = b & 8;
+  o.run = make_model_run(o.models, {o.site.sun.latitude, o.site.longitude, o.elevation},
+                         b & 16 ? 69.2 : std::numeric_limits<double>::quiet_NaN(), o.interval.minutes);
+}
+
+// The optional columns, where the header is wide enough for them.
+void place_extra_columns(column_plan& plan) {
+  for (int e = 0; e < extra_column_count; ++e)
+    if (static_cast<size_t>(2 + e) < plan.header_fields) {
+      plan.extra[e] = 2 + e;
+      plan.extra_name[e] = "extra";
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
+  if (size < 2) return 0;
   start_reading_runtime();
   row_options options = options_of(data[0]);
+  choose_models(data[1], options);
+  const bool models = !options.models.empty();
 
   // The file, read through a descriptor as the program reads any input.
   const int fd = memfd_create("readings", MFD_CLOEXEC);
-  if (fd < 0 || write(fd, data + 1, size - 1) != static_cast<ssize_t>(size - 1) || lseek(fd, 0, SEEK_SET) != 0) {
+  if (fd < 0 || write(fd, data + 2, size - 2) != static_cast<ssize_t>(size - 2) || lseek(fd, 0, SEEK_SET) != 0) {
     if (fd >= 0) close(fd);
     return 0;
   }
@@ -109,8 +140,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     close(fd);
     return 0;
   }
+  if (models) place_extra_columns(plan);
   inputs.row_weight = plan.header_fields + 128;
-  const size_t added = (options.interval.minutes > 0 ? 5 : 4) + (options.min_altitude_given ? 1 : 0);
+  const size_t added = models ? (options.interval.minutes > 0 ? 1 : 0) + 2 + 2 * options.models.size() +
+                                    (has_note_column(options) ? 1 : 0)
+                              : (options.interval.minutes > 0 ? 5 : 4) + (options.min_altitude_given ? 1 : 0);
 
   csv_chunk chunk;
   std::string out;
@@ -119,7 +153,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (next_rows(inputs, 64 << 10, chunk, message)) {
     out.clear();
     row_totals totals;
-    append_chunk_rows(plan, options, chunk.data, chunk.length, out, totals);
+    if (models) {
+      // The chunk's first record as the row before it, as a neighbour's
+      // record comes along with a chunk.
+      csv_boundary_scanner first;
+      first.delimiter = options.delimiter;
+      size_t consumed = 0;
+      find_record_end(first, chunk.data, chunk.length, consumed);
+      const csv_record_bytes before = record_without_line_end(chunk.data, consumed);
+      std::vector<row_facts> facts;
+      std::vector<model_facts> splits;
+      append_model_chunk_rows(plan, options, before, chunk.data, chunk.length, before, out, totals, &facts, &splits);
+      if (facts.size() != totals.rows || splits.size() != totals.rows) std::abort();
+    } else {
+      append_chunk_rows(plan, options, chunk.data, chunk.length, out, totals);
+    }
     // One output row per record that is not blank, each as wide as the
     // header and its added cells at least.
     size_t records = 0;
