@@ -386,6 +386,10 @@ static constexpr double delta_kt_prime_upper[] = {0.015, 0.035, 0.07, 0.15, 0.3,
 static constexpr double water_upper[] = {1.0, 2.0, 3.0, infinity};
 static constexpr int unknown_delta_kt_prime_bin = 6, unknown_water_bin = 4;
 
+double dirint_coefficient(int kt_prime_bin, int zenith_bin, int delta_kt_prime_bin, int water_bin) {
+  return coefficients[kt_prime_bin - 1][zenith_bin - 1][delta_kt_prime_bin - 1][water_bin - 1];
+}
+
 double dirint_dni(const disc_result& d, double zenith, double kt_prime, double delta_kt_prime, double water) {
   // Where DISC's guards hold the beam at 0 (the sun below the horizon
   // among them, where kt' and so the bin are undefined) DIRINT's is 0 too.

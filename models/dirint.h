@@ -17,6 +17,10 @@ double dirint_delta_kt_prime(double kt_prime, double previous, double next);
 // Precipitable water (cm) from the dew point (deg C); NaN for unknown.
 double precipitable_water_of_dew_point(double dew_point);
 
+// The published table's coefficient for the bins numbered as Perez et al.
+// number them from 1 (the last Δkt' bin, 7, and the last w bin, 5: unknown).
+double dirint_coefficient(int kt_prime_bin, int zenith_bin, int delta_kt_prime_bin, int water_bin);
+
 // The direct normal: DISC's times the table's coefficient. delta_kt_prime
 // and water NaN mean unknown; NaN when a value falls in no bin; 0 where
 // DISC's is 0 (its guards, the sun below the horizon where kt' is NaN).

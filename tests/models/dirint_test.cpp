@@ -83,3 +83,16 @@ TEST(dirint, series_agree_with_the_reference_table) {
   }
   EXPECT_EQ(rows_without_neighbours, 4);
 }
+
+// The table in the program is the published one, every coefficient.
+TEST(dirint, coefficients_are_the_published_table) {
+  const reference_table t = read_reference_table("dirint-coefficients.csv");
+  ASSERT_EQ(t.rows.size(), 6u * 6 * 7 * 5);
+  const size_t kt = t.column("kt_prime_bin"), z = t.column("zenith_bin"), dk = t.column("delta_kt_prime_bin"),
+               w = t.column("w_bin"), c = t.column("coefficient");
+  for (size_t i = 0; i < t.rows.size(); ++i)
+    EXPECT_EQ(dirint_coefficient(static_cast<int>(t.number(i, kt)), static_cast<int>(t.number(i, z)),
+                                 static_cast<int>(t.number(i, dk)), static_cast<int>(t.number(i, w))),
+              t.number(i, c))
+        << "line " << i + 2;
+}
