@@ -36,8 +36,9 @@ struct reading_state {
   std::string problem;  // what keeps the row from being computed
   row_facts facts;
   date_terms_memo date_terms;  // rows of one day share their date's terms
-  site_clock_reading reading{};  // of a timestamp row
-  bool stamped = false;          // the row read last had a timestamp
+  // The clock a timestamp row named, if it named one other than the site's.
+  bool foreign_clock = false;
+  int clock = 0;
   std::string point_text[3];     // month, day and total with a decimal comma made a point
   bool time_split = false;       // the statements have split the typed time
   double typed_minutes = 0;      // what they made of it
@@ -107,7 +108,7 @@ bool decimal_value(csv_field f, double& value) {
 // converted and rounded once to single, as a file means it.
 bool take_total(const row_options& options, csv_field total, const std::string& column) {
   const csv_field written = total;
-  total = with_decimal_point(total, options.decimal_comma, state.point_text[2]);
+  if (options.decimal_comma) total = with_decimal_point(total, true, state.point_text[2]);
   float* entry = total_entry(state.v);
   double value = 0;
   if (options.unit.is_default() &&
@@ -241,8 +242,8 @@ bool take_row_entries(const column_plan& plan, const row_options& options) {
       m.minute = reading.minute;
       m.second = reading.second > 59 ? 59 : reading.second;
     }
-    state.reading = reading;
-    state.stamped = true;
+    state.foreign_clock = reading.offset_given && reading.offset_minutes != options.site.utc_offset_minutes;
+    state.clock = reading.offset_minutes;
     if (!runs_statements(options)) {
       // The calculator's own model is not named: only the moment counts.
       state.facts.moment = m;
@@ -311,7 +312,7 @@ bool read_reading_row(const column_plan& plan, const row_options& options, csv_r
   state.problem.clear();
   state.facts = row_facts{};
   state.time_split = false;
-  state.stamped = false;
+  state.foreign_clock = false;
   clear_row_error();
   if (state.field_count > plan.header_fields) {
     state.problem = "the row has " + std::to_string(state.field_count) + " fields, the header " +
@@ -492,10 +493,8 @@ bool append_reading_row(const column_plan& plan, const row_options& options, csv
 const row_facts& last_row_facts() { return state.facts; }
 
 void count_row_clock(const row_options& options, row_totals& totals) {
-  if (options.site.given || !state.stamped || !state.reading.offset_given ||
-      state.reading.offset_minutes == options.site.utc_offset_minutes)
-    return;
-  if (totals.foreign_clock_rows++ == 0) totals.foreign_clock = state.reading.offset_minutes;
+  if (!state.foreign_clock || options.site.given) return;
+  if (totals.foreign_clock_rows++ == 0) totals.foreign_clock = state.clock;
 }
 
 void add_totals(row_totals& into, const row_totals& from) {
