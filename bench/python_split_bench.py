@@ -9,7 +9,8 @@
    statements take one call at a time);
 3. a NetCDF grid of 100 x 100 cells over 30 days of hours (7.2 million
    readings) split by irradiance_split.xarray.split on a dask.distributed
-   LocalCluster of one worker process, then of two.
+   LocalCluster of one worker process, then of two: the split kept on the
+   workers, and the split written to a NetCDF file.
 
 The field's usual Python path (pandas times, the reference library's SPA in
 numpy, then the same model) takes about 2 to 3 s per million readings on
@@ -93,28 +94,43 @@ def bench_grid(cells, days, models, repeats):
         write_grid(path, cells, days)
         count = cells * cells * days * 24
         print(f"\nxarray split of a {cells} x {cells} grid over {days} days of hours ({count:,} readings) "
-              f"from NetCDF, blocks of 10 latitudes, best of {repeats} (s):")
-        print(f"  {'model':14} {'1 worker':>9} {'2 workers':>10}  speed-up")
+              f"from NetCDF in blocks of 10 latitudes, best of {repeats} (s): split and kept on the workers "
+              f"(persist), and written to a NetCDF file (to_netcdf):")
+        print(f"  {'model':14} {'workers':>8} {'persist':>8} {'to_netcdf':>9}  readings/s (persist)")
         for model in models:
             seconds = {}
             for workers in (1, 2):
                 with distributed.LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
-                                              memory_limit="2GiB", dashboard_address=None) as cluster, \
-                        distributed.Client(cluster):
-                    def run():
+                                              memory_limit="3GiB", dashboard_address=None) as cluster, \
+                        distributed.Client(cluster) as client:
+                    def split(ds):
+                        return irradiance_split.xarray.split(ds["ghi"], model=model, interval=60, label="end",
+                                                             utc_offset="+01:00")
+
+                    def persist():
                         with xr.open_dataset(path, chunks={"latitude": 10}) as ds:
-                            irradiance_split.xarray.split(ds["ghi"], model=model, interval=60,
-                                                          utc_offset="+01:00").compute()
-                    run()  # the workers import the module and open the file once
-                    seconds[workers] = best_of(repeats, run)
-            print(f"  {model:14} {seconds[1]:9.2f} {seconds[2]:10.2f}  {seconds[1] / seconds[2]:7.2f}x"
-                  f"   ({count / seconds[2] / 1e6:.1f} million readings/s)")
+                            kept = client.persist(split(ds))
+                            distributed.wait(kept)
+                            del kept
+
+                    def write():
+                        with xr.open_dataset(path, chunks={"latitude": 10}) as ds:
+                            split(ds).to_netcdf(pathlib.Path(folder) / "split.nc")
+
+                    persist()  # the workers import the module and open the file once
+                    seconds[workers] = (best_of(repeats, persist), best_of(repeats, write))
+                kept, written = seconds[workers]
+                print(f"  {model:14} {workers:8} {kept:8.2f} {written:9.2f}  {count / kept / 1e6:.1f} million")
+            print(f"  {'':14} speed-up of two workers over one: {seconds[1][0] / seconds[2][0]:.2f}x (persist), "
+                  f"{seconds[1][1] / seconds[2][1]:.2f}x (to_netcdf)")
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--readings", type=int, default=1_000_000)
-    parser.add_argument("--repeats", type=int, default=5)
+    # Best of many: the machine's other work shows as slower runs, never as
+    # faster ones.
+    parser.add_argument("--repeats", type=int, default=15, help="runs of each split (the grid: a fifth)")
     parser.add_argument("--cells", type=int, default=100, help="grid cells along each side")
     parser.add_argument("--days", type=int, default=30)
     parser.add_argument("--grid-models", default="erbs,erbs-driesse,dirint")
@@ -123,7 +139,7 @@ def main():
     print(f"Python {sys.version.split()[0]}, numpy {np.__version__}, {os.cpu_count()} cores")
     bench_split(args.readings, args.repeats)
     if not args.no_grid:
-        bench_grid(args.cells, args.days, args.grid_models.split(","), max(1, args.repeats // 2))
+        bench_grid(args.cells, args.days, args.grid_models.split(","), max(1, args.repeats // 5))
 
 
 if __name__ == "__main__":

@@ -47,30 +47,30 @@ constexpr int64_t no_time = std::numeric_limits<int64_t>::min();  // NaT as date
 std::mutex statements_mutex;
 bool statements_started = false;
 
-class statements_guard {
- public:
-  statements_guard() : lock_(statements_mutex), saved_(read_fp_control_word()) {
-    if (!statements_started) {
-      // The runtime's SIGFPE handler would blame any floating-point trap
-      // of the interpreter on the calculator: Python's disposition stays.
-      struct sigaction python_fpe {};
-      sigaction(SIGFPE, nullptr, &python_fpe);
-      start_reading_runtime();
-      sigaction(SIGFPE, &python_fpe, nullptr);
-      statements_started = true;
-    }
-    set_extended_precision();
+template <typename Work>
+void with_statements(Work work) {
+  const std::lock_guard<std::mutex> lock(statements_mutex);
+  const uint16_t callers = read_fp_control_word();
+  if (!statements_started) {
+    // The runtime's SIGFPE handler would blame any floating-point trap of
+    // the interpreter on the calculator: Python's disposition stays.
+    struct sigaction python_fpe {};
+    sigaction(SIGFPE, nullptr, &python_fpe);
+    start_reading_runtime();
+    sigaction(SIGFPE, &python_fpe, nullptr);
+    statements_started = true;
   }
-  ~statements_guard() { write_fp_control_word(saved_); }
-  statements_guard(const statements_guard&) = delete;
-  statements_guard& operator=(const statements_guard&) = delete;
+  set_extended_precision();
+  try {
+    work();
+  } catch (...) {
+    write_fp_control_word(callers);
+    throw;
+  }
+  write_fp_control_word(callers);
+}
 
- private:
-  std::lock_guard<std::mutex> lock_;
-  uint16_t saved_;
-};
-
-// A fork (multiprocessing, a Dask nanny) happens between two uses of the
+// A fork (multiprocessing's, os.fork) happens between two uses of the
 // statements, never in the middle of one: the child gets whole state and
 // a free mutex.
 void before_fork() { statements_mutex.lock(); }
@@ -220,16 +220,19 @@ struct out_column {
   void clear(size_t i) const { put(i, not_a_number); }
 };
 
-// A cell of the block: a series of readings at one site.
-struct cell_site {
-  row_options options;  // the call's, with the cell's site and run
-};
-
 // Strided views of the inputs, read without the interpreter's lock.
 struct block_inputs {
   py::detail::unchecked_reference<double, 2> ghi;
-  const int64_t* seconds;
+  const int64_t* times;  // datetime64 counts, NaT as int64's least
+  int64_t per_second;    // counts in a second: 1, 1000, 10^6 or 10^9
   py::detail::unchecked_reference<double, 2> pressure, dew_point, clear_sky;
+
+  // The UTC second of time t, its fraction dropped (rounded down, as the
+  // command line drops it from a timestamp's text).
+  int64_t second(size_t t) const {
+    const int64_t v = times[t];
+    return v == no_time || per_second == 1 ? v : floor_div(v, per_second);
+  }
 };
 
 // The sun's terms of each UT day of a grid's times, worked out once for
@@ -250,10 +253,11 @@ struct shared_days {
 // years of a grid's hours.
 constexpr size_t most_shared_days = 12000;
 
-shared_days share_days(const model_run_settings& run, const int64_t* seconds, size_t n, int64_t to_middle) {
+shared_days share_days(const model_run_settings& run, const block_inputs& in, size_t n, int64_t to_middle) {
   shared_days shared;
   for (size_t t = 0; t < n; ++t)
-    if (seconds[t] != no_time) shared.days.push_back(floor_div(seconds[t] + to_middle, seconds_per_day));
+    if (const int64_t second = in.second(t); second != no_time)
+      shared.days.push_back(floor_div(second + to_middle, seconds_per_day));
   std::sort(shared.days.begin(), shared.days.end());
   shared.days.erase(std::unique(shared.days.begin(), shared.days.end()), shared.days.end());
   if (shared.days.size() > most_shared_days) shared.days.clear();
@@ -273,27 +277,28 @@ shared_days share_days(const model_run_settings& run, const int64_t* seconds, si
 struct block_outputs {
   out_column altitude;
   std::vector<out_column> diffuse, direct_normal;  // per model, in the run's order
-  std::vector<uint8_t> problems;                   // row_problem of each reading
-  std::vector<std::pair<size_t, std::string>> statement_errors;
+  uint8_t* problems = nullptr;                     // row_problem of each reading
+  std::vector<std::pair<size_t, std::string>> statement_errors;  // row_statements: why
 };
 
 // Every reading of the block through the statements, in order, one call
-// at a time in the process. Flags the readings they refuse.
-void run_statements(const std::vector<cell_site>& cells, const block_inputs& in, size_t n, block_outputs& out,
+// at a time in the process (within with_statements). Flags the readings
+// they refuse.
+void run_statements(const std::vector<row_options>& cells, const block_inputs& in, size_t n, block_outputs& out,
                     size_t erbs_at, bool erbs_alone) {
-  statements_guard guard;
   for (size_t c = 0; c < cells.size(); ++c) {
-    const row_options& options = cells[c].options;
+    const row_options& options = cells[c];
     const int offset = options.site.utc_offset_minutes;
     for (size_t t = 0; t < n; ++t) {
       const size_t i = c * n + t;
       const double ghi = in.ghi(c, t);
-      const row_problem p = basic_problem(ghi, in.seconds[t], offset);
+      const int64_t second = in.second(t);
+      const row_problem p = basic_problem(ghi, second, offset);
       out.problems[i] = p;
       calculator_values v{};
       bool computed = false;
       if (p == row_ok) {
-        const sun_moment moment = timestamp_moment(clock_reading(in.seconds[t], offset), options.interval);
+        const sun_moment moment = timestamp_moment(clock_reading(second, offset), options.interval);
         computed = compute_calculator_moment(options, moment, static_cast<float>(ghi), v);
         if (!computed) {
           out.problems[i] = row_statements;
@@ -315,9 +320,8 @@ void run_statements(const std::vector<cell_site>& cells, const block_inputs& in,
 // prepared once, just before it is the next row of the one being
 // finished; the rows just outside the range are prepared for DIRINT's
 // neighbours alone.
-void run_models(const cell_site& cell, size_t c, const block_inputs& in, size_t n, size_t first, size_t last,
+void run_models(const row_options& options, size_t c, const block_inputs& in, size_t n, size_t first, size_t last,
                 bool statements_ran, const shared_days* days, block_outputs& out) {
-  const row_options& options = cell.options;
   const model_run_settings& run = options.run;
   const int offset = options.site.utc_offset_minutes;
   const int64_t to_middle = seconds_to_middle(options.interval);
@@ -325,8 +329,9 @@ void run_models(const cell_site& cell, size_t c, const block_inputs& in, size_t 
   auto prepare = [&](size_t t, model_row_terms& terms, bool own) {
     const size_t i = c * n + t;
     const double ghi = in.ghi(c, t);
-    row_problem p = statements_ran ? static_cast<row_problem>(out.problems[i])
-                                   : basic_problem(ghi, in.seconds[t], offset);
+    const int64_t second = in.second(t);
+    const row_problem p = statements_ran ? static_cast<row_problem>(out.problems[i])
+                                         : basic_problem(ghi, second, offset);
     if (own && !statements_ran) out.problems[i] = p;
     model_row_input input = no_row_input();
     if (p == row_ok) {
@@ -335,7 +340,7 @@ void run_models(const cell_site& cell, size_t c, const block_inputs& in, size_t 
       // Seconds from UTC to the site's clock and back are exact: the
       // moment the command line computes is the reading's, moved to the
       // interval's middle.
-      input.utc_seconds = in.seconds[t] + to_middle;
+      input.utc_seconds = second + to_middle;
       const double pressure = in.pressure(c, t);
       input.pressure_pa = pressure > 0 ? 100 * pressure : not_a_number;
       input.dew_point = in.dew_point(c, t);
@@ -348,21 +353,25 @@ void run_models(const cell_site& cell, size_t c, const block_inputs& in, size_t 
     }
     prepare_model_row(run, state, input, terms);
   };
-  // Row t's terms live in slot t % 3: the row, the one before and the one
-  // after never share a slot.
+  // The rows before, at and after t, each prepared once and passed on.
   model_row_terms slots[3];
-  auto slot = [&](size_t t) -> model_row_terms& { return slots[t % 3]; };
+  model_row_terms* before = &slots[0];
+  model_row_terms* row = &slots[1];
+  model_row_terms* after = &slots[2];
   const bool neighbours = run.needs_neighbours;
-  if (neighbours && first > 0) prepare(first - 1, slot(first - 1), false);
-  prepare(first, slot(first), true);
+  bool has_before = neighbours && first > 0;
+  if (has_before) prepare(first - 1, *before, false);
+  prepare(first, *row, true);
   component_split splits[model_count];
-  for (size_t t = first; t < last; ++t) {
-    if (t + 1 < last || (neighbours && t + 1 < n)) prepare(t + 1, slot(t + 1), t + 1 < last);
-    const model_row_terms& row = slot(t);
+  // Each step passes the rows on: the row becomes the one before, the one
+  // after the row, and the freed slot takes the next.
+  for (size_t t = first; t < last; ++t, std::swap(before, row), std::swap(row, after), has_before = neighbours) {
+    const bool has_after = t + 1 < last || (neighbours && t + 1 < n);
+    if (has_after) prepare(t + 1, *after, t + 1 < last);
     const size_t i = c * n + t;
     // Every value is written, NaN where there is none; erbs's were written
     // by the statements.
-    if (!row.known) {
+    if (!row->known) {
       out.altitude.clear(i);
       for (size_t k = 0; k < run.models.size(); ++k) {
         if (run.models[k] == model_id::erbs) continue;
@@ -371,10 +380,8 @@ void run_models(const cell_site& cell, size_t c, const block_inputs& in, size_t 
       }
       continue;
     }
-    const model_row_terms* previous = neighbours && t > 0 ? &slot(t - 1) : nullptr;
-    const model_row_terms* next = neighbours && t + 1 < n ? &slot(t + 1) : nullptr;
-    finish_model_row(run, previous, row, next, splits);
-    const double altitude = altitude_of(row);
+    finish_model_row(run, has_before ? before : nullptr, *row, neighbours && has_after ? after : nullptr, splits);
+    const double altitude = altitude_of(*row);
     out.altitude.put(i, altitude);
     const bool below = options.min_altitude_given && shown_altitude(altitude) < options.min_altitude;
     for (size_t k = 0; k < run.models.size(); ++k) {
@@ -394,18 +401,11 @@ struct model_task {
   size_t cell, first, last;
 };
 
-std::string problem_text(row_problem p, double ghi) {
-  switch (p) {
-    case row_missing_ghi: return "missing ghi";
-    case row_ghi_too_large: {
-      char text[64];
-      std::snprintf(text, sizeof text, "unreadable ghi: %.17g (beyond a single)", ghi);
-      return text;
-    }
-    case row_missing_time: return "missing time";
-    case row_time_outside: return "time outside the years 1 to 9999 of the site's clock";
-    default: return "";
-  }
+// What each row_problem says in the error column; the statements say
+// their own.
+std::vector<std::string> problem_texts() {
+  return {"", "missing ghi", "unreadable ghi: beyond a single's range", "missing time",
+          "time outside the years 1 to 9999 of the site's clock", ""};
 }
 
 // How many threads to use for readings of the precise models: no more
@@ -419,26 +419,32 @@ unsigned thread_count(int asked, size_t readings) {
 // Splits a block of readings: cells (sites) by times. latitudes and
 // longitudes: the text of each cell's site; ghi, pressure, dew_point,
 // clear_sky: doubles of shape (cells, n), pressure in hPa, NaN for the
-// model's default; seconds: UTC seconds of the n times (NaT: int64 min).
-// Returns the columns by name, and the flagged readings (flat index, why).
+// model's default; times: the n times as datetime64 counts since 1970 UTC
+// (NaT: int64's least), per_second of them in a second.
+// Returns the columns by name, and why readings are flagged: a row_problem
+// for each (problems), the text of each (problem_texts) and the statements'
+// own (statement_errors, by flat index).
 py::dict split_block(const split_settings& settings, const std::vector<std::string>& latitudes,
                      const std::vector<std::string>& longitudes, const py::array_t<double>& ghi,
-                     const py::array_t<int64_t>& seconds, const py::array_t<double>& pressure,
-                     const py::array_t<double>& dew_point, const py::array_t<double>& clear_sky, int threads,
-                     bool with_errors) {
+                     const py::array_t<int64_t>& times, int64_t per_second, const py::array_t<double>& pressure,
+                     const py::array_t<double>& dew_point, const py::array_t<double>& clear_sky, int threads) {
   if (ghi.ndim() != 2) refuse("ghi: a block of cells by times is needed");
   const size_t cells = static_cast<size_t>(ghi.shape(0));
   const size_t n = static_cast<size_t>(ghi.shape(1));
   if (latitudes.size() != cells || longitudes.size() != cells) refuse("a latitude and a longitude for each cell");
-  if (seconds.ndim() != 1 || static_cast<size_t>(seconds.shape(0)) != n) refuse("a time for each reading");
+  if (times.ndim() != 1 || static_cast<size_t>(times.shape(0)) != n) refuse("a time for each reading");
+  if (per_second != 1 && per_second != 1000 && per_second != 1000000 && per_second != 1000000000)
+    refuse("times: counts of seconds, milliseconds, microseconds or nanoseconds");
   for (const py::array_t<double>* a : {&pressure, &dew_point, &clear_sky})
     if (a->ndim() != 2 || a->shape(0) != ghi.shape(0) || a->shape(1) != ghi.shape(1))
       refuse("weather values: one for each reading");
-  const py::array_t<int64_t> times = py::array_t<int64_t, py::array::c_style | py::array::forcecast>::ensure(seconds);
+  const py::array_t<int64_t> counts = py::array_t<int64_t, py::array::c_style | py::array::forcecast>::ensure(times);
 
-  std::vector<cell_site> sites(cells);
+  // Each cell (a series of readings at one site): the call's options with
+  // the cell's site and run.
+  std::vector<row_options> sites(cells);
   for (size_t c = 0; c < cells; ++c) {
-    row_options& o = sites[c].options;
+    row_options& o = sites[c];
     o = settings.options;
     o.site = read_site(latitudes[c], longitudes[c], settings.utc_offset);
     o.run = make_model_run(o.models, {o.site.sun.latitude, o.site.longitude, o.elevation}, settings.delta_t,
@@ -470,13 +476,14 @@ py::dict split_block(const split_settings& settings, const std::vector<std::stri
     columns[py::str(names[2 * k])] = single_or_double(erbs, out.diffuse[k]);
     columns[py::str(names[2 * k + 1])] = single_or_double(erbs, out.direct_normal[k]);
   }
-  out.problems.assign(cells * n, row_ok);
+  py::array_t<uint8_t> problems({cells, n});
+  out.problems = problems.mutable_data();
 
-  const block_inputs in{ghi.unchecked<2>(), times.data(), pressure.unchecked<2>(), dew_point.unchecked<2>(),
-                        clear_sky.unchecked<2>()};
+  const block_inputs in{ghi.unchecked<2>(), counts.data(), per_second, pressure.unchecked<2>(),
+                        dew_point.unchecked<2>(), clear_sky.unchecked<2>()};
   {
     py::gil_scoped_release unlocked;
-    if (settings.calculator) run_statements(sites, in, n, out, erbs_at, !precise);
+    if (settings.calculator) with_statements([&] { run_statements(sites, in, n, out, erbs_at, !precise); });
     if (precise) {
       const unsigned count = thread_count(threads, cells * n);
       // Whole cells when there are enough of them; else each cell's readings
@@ -489,7 +496,7 @@ py::dict split_block(const split_settings& settings, const std::vector<std::stri
           if (first < last) tasks.push_back({c, first, last});
         }
       // One series works out each day once anyway; a grid shares them.
-      const shared_days days = cells > 1 ? share_days(sites[0].options.run, times.data(), n,
+      const shared_days days = cells > 1 ? share_days(sites[0].run, in, n,
                                                       seconds_to_middle(settings.options.interval))
                                          : shared_days{};
       std::atomic<size_t> next_task{0};
@@ -505,29 +512,20 @@ py::dict split_block(const split_settings& settings, const std::vector<std::stri
     }
   }
 
-  py::list error_rows, error_texts;
-  if (with_errors) {
-    size_t statement = 0;
-    for (size_t i = 0; i < cells * n; ++i) {
-      const auto p = static_cast<row_problem>(out.problems[i]);
-      if (p == row_ok) continue;
-      error_rows.append(i);
-      if (p == row_statements) error_texts.append(out.statement_errors[statement++].second);
-      else error_texts.append(problem_text(p, in.ghi(i / n, i % n)));
-    }
-  }
   py::dict result;
   result["columns"] = columns;
-  result["error_rows"] = error_rows;
-  result["error_texts"] = error_texts;
+  result["problems"] = problems;
+  result["problem_texts"] = problem_texts();
+  py::dict statement_errors;
+  for (const auto& [i, why] : out.statement_errors) statement_errors[py::int_(i)] = why;
+  result["statement_errors"] = statement_errors;
   return result;
 }
 
 // The calculator's text of a single, as irradiance-split prints it.
 std::string calculator_text(float value) {
   std::string text;
-  statements_guard guard;
-  append_value(value, text);
+  with_statements([&] { append_value(value, text); });
   return text;
 }
 
@@ -551,17 +549,12 @@ PYBIND11_MODULE(_core, m) {
                                  singles.push_back(m == model_id::erbs);
                                }
                                return singles;
-                             })
-      .def_property_readonly("models", [](const split_settings& s) {
-        std::vector<std::string> names;
-        for (model_id m : s.options.models) names.push_back(info_of(m).name);
-        return names;
-      });
+                             });
   m.def("check_site", [](const std::string& latitude, const std::string& longitude, const std::string& utc_offset) {
     read_site(latitude, longitude, utc_offset);
   });
   m.def("split_block", &split_block, py::arg("settings"), py::arg("latitudes"), py::arg("longitudes"),
-        py::arg("ghi"), py::arg("seconds"), py::arg("pressure"), py::arg("dew_point"), py::arg("clear_sky"),
-        py::arg("threads"), py::arg("with_errors"));
+        py::arg("ghi"), py::arg("times"), py::arg("per_second"), py::arg("pressure"), py::arg("dew_point"),
+        py::arg("clear_sky"), py::arg("threads"));
   m.def("calculator_text", &calculator_text, py::arg("value"));
 }

@@ -56,9 +56,16 @@ def _pandas():
     return sys.modules.get("pandas")
 
 
-def _utc_seconds(times, name="times"):
-    """UTC seconds (int64; NaT as int64's least) of numpy datetime64 values,
-    read as UTC, or of a pandas DatetimeIndex with a time zone."""
+# datetime64 units the module reads as they are: counts in a second.
+_per_second = {"s": 1, "ms": 1_000, "us": 1_000_000, "ns": 1_000_000_000}
+
+
+def _utc_counts(times, name="times", localize="times"):
+    """numpy datetime64 values (read as UTC) or a pandas DatetimeIndex with a
+    time zone as int64 counts since 1970 UTC (NaT: int64's least), and how
+    many counts make a second. Seconds and finer are taken as they are,
+    without a copy; coarser units become seconds. name: the times in a
+    message; localize: what tz_localize would be called on."""
     pd = _pandas()
     if pd is not None and isinstance(times, (pd.Series, pd.DatetimeIndex)):
         if isinstance(times, pd.Series):
@@ -68,9 +75,10 @@ def _utc_seconds(times, name="times"):
         if times.tz is None:
             raise ValueError(
                 f"{name} have no time zone: say which clock they are in with tz_localize, "
-                f"e.g. {name}.tz_localize('UTC') or {name}.tz_localize('Etc/GMT-9')"
+                f"e.g. {localize}.tz_localize('UTC') or {localize}.tz_localize('Etc/GMT-9')"
             )
-        times = times.tz_convert("UTC").tz_localize(None).to_numpy()
+        # A zone's index holds UTC nanoseconds.
+        return np.asarray(times.asi8), _per_second["ns"]
     times = np.asarray(times)
     if times.dtype.kind != "M":
         raise ValueError(
@@ -79,9 +87,11 @@ def _utc_seconds(times, name="times"):
         )
     if times.ndim != 1:
         raise ValueError(f"{name}: one dimension is needed, not {times.ndim}")
-    # Whole seconds, the fraction dropped (rounded down, as the command line
-    # drops it from a timestamp's text); NaT stays NaT.
-    return times.astype("datetime64[s]").view(np.int64)
+    unit, count = np.datetime_data(times.dtype)
+    if unit in _per_second and count == 1:
+        return times.view(np.int64), _per_second[unit]
+    # Minutes, days, ...: whole seconds (NaT stays NaT).
+    return times.astype("datetime64[s]").view(np.int64), 1
 
 
 def _readings(values, name, n):
@@ -97,6 +107,18 @@ def _readings(values, name, n):
     if values.ndim != 1 or values.shape[0] != n:
         raise ValueError(f"ghi has {n} readings, {name} {values.shape[0] if values.ndim == 1 else values.shape}")
     return values.reshape(1, n)
+
+
+def _errors(result, n):
+    """The error column: why each row is flagged, None where it is not."""
+    problems = result["problems"].reshape(n)
+    error = np.empty(n, dtype=object)  # None throughout
+    flagged = problems.nonzero()[0]
+    if flagged.size:
+        error[flagged] = np.array(result["problem_texts"], dtype=object)[problems[flagged]]
+        for row, why in result["statement_errors"].items():
+            error[row] = why
+    return error
 
 
 def split(ghi, times=None, *, latitude=36.2, longitude=139.26, utc_offset="+09:00", model="erbs",
@@ -122,12 +144,14 @@ def split(ghi, times=None, *, latitude=36.2, longitude=139.26, utc_offset="+09:0
                          min_altitude)
     pd = _pandas()
     index = None
+    from_index = False
     if pd is not None and isinstance(ghi, pd.Series):
         index = ghi.index
         if times is None:
             if not isinstance(index, pd.DatetimeIndex):
                 raise ValueError("times are needed: ghi's index is not a DatetimeIndex")
             times = index
+            from_index = True
         ghi = ghi.to_numpy(dtype=np.float64, na_value=np.nan)
     elif times is None:
         raise ValueError("times are needed unless ghi is a pandas Series with a DatetimeIndex")
@@ -136,20 +160,20 @@ def split(ghi, times=None, *, latitude=36.2, longitude=139.26, utc_offset="+09:0
     ghi = np.asarray(ghi, dtype=np.float64)
     if ghi.ndim != 1:
         raise ValueError(f"ghi: one dimension is needed, not {ghi.ndim}")
-    seconds = _utc_seconds(times)
+    if from_index:
+        counts, per_second = _utc_counts(times, "the times of ghi's index", "ghi")
+    else:
+        counts, per_second = _utc_counts(times)
     n = ghi.shape[0]
-    if seconds.shape[0] != n:
-        raise ValueError(f"ghi has {n} readings, times {seconds.shape[0]}")
+    if counts.shape[0] != n:
+        raise ValueError(f"ghi has {n} readings, times {counts.shape[0]}")
     weather = [_readings(v, name, n) for v, name in
                ((pressure, "pressure"), (dew_point, "dew_point"), (clear_sky_ghi, "clear_sky_ghi"))]
 
     result = _core.split_block(settings, [_option_text(latitude)], [_option_text(longitude)], ghi.reshape(1, n),
-                               seconds, *weather, threads=0 if threads is None else int(threads),
-                               with_errors=True)
+                               counts, per_second, *weather, threads=0 if threads is None else int(threads))
     columns = {name: values.reshape(n) for name, values in result["columns"].items()}
-    error = np.full(n, None, dtype=object)
-    error[np.asarray(result["error_rows"], dtype=np.intp)] = result["error_texts"]
-    columns["error"] = error
+    columns["error"] = _errors(result, n)
     if index is not None:
         return pd.DataFrame(columns, index=index)
     return columns

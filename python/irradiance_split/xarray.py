@@ -7,7 +7,7 @@ Dask scheduler the caller has (threads, processes, a distributed cluster).
 import numpy as np
 import xarray as xr
 
-from . import _core, _option_text, _optional_text, _settings, _utc_seconds
+from . import _core, _option_text, _optional_text, _settings, _utc_counts
 
 __all__ = ["split"]
 
@@ -26,7 +26,7 @@ def _coordinate(ghi, names):
     raise ValueError(f"ghi needs a {names[0]} coordinate (or {names[1]}): the site of each cell")
 
 
-def _split_cells(ghi, seconds, latitude, longitude, *arrays, options, weather, threads):
+def _split_cells(ghi, times, latitude, longitude, *arrays, options, weather, per_second, threads):
     """The blocks' function: ghi (..., time) with the cells' latitude and
     longitude (...); returns altitude and each model's columns, (..., time).
     weather: for pressure, dew point and clear-sky global, None where the
@@ -43,7 +43,7 @@ def _split_cells(ghi, seconds, latitude, longitude, *arrays, options, weather, t
     longitudes = [_option_text(float(v)) for v in np.asarray(longitude, dtype=np.float64).reshape(cells)]
     result = _core.split_block(settings, latitudes, longitudes,
                                np.asarray(ghi, dtype=np.float64).reshape(cells, n),
-                               np.asarray(seconds, dtype=np.int64), *blocks, threads=threads, with_errors=False)
+                               np.asarray(times, dtype=np.int64), per_second, *blocks, threads=threads)
     columns = result["columns"]
     return tuple(columns[name].reshape(shape) for name in ["altitude"] + list(settings.columns))
 
@@ -96,13 +96,14 @@ def split(ghi, *, utc_offset="+09:00", model="erbs", interval=None, label="end",
                                 np.asarray(site_longitude.values, dtype=np.float64).ravel()]), axis=1)
     for lat, lon in pairs.T:
         _core.check_site(_option_text(float(lat)), _option_text(float(lon)), options["utc_offset"])
-    seconds = xr.Variable(("time",), _utc_seconds(ghi["time"].values, "ghi's time"))
+    counts, per_second = _utc_counts(ghi["time"].values, "ghi's time")
+    times = xr.Variable(("time",), counts)
 
     cell_dims = [d for d in ghi.dims if d != "time"]
     if lazy:
         chunks = {d: ghi.chunksizes[d] for d in cell_dims}
         site_latitude, site_longitude = (v.chunk(chunks) for v in (site_latitude, site_longitude))
-    inputs = [ghi, seconds, site_latitude, site_longitude]
+    inputs = [ghi, times, site_latitude, site_longitude]
     weather = []
     for value in (pressure, dew_point, clear_sky_ghi):
         if isinstance(value, xr.DataArray):
@@ -123,7 +124,7 @@ def split(ghi, *, utc_offset="+09:00", model="erbs", interval=None, label="end",
         output_core_dims=[["time"]] * len(names),
         dask="parallelized",
         output_dtypes=dtypes,
-        kwargs=dict(options=options, weather=weather,
+        kwargs=dict(options=options, weather=weather, per_second=per_second,
                     threads=(1 if lazy else 0) if threads is None else int(threads)),
         keep_attrs=False,
     )
