@@ -7,31 +7,20 @@ namespace {
 // The first and the last record of a chunk that is not blank; empty when
 // every record is.
 csv_record_bytes first_filled_record(const uint8_t* data, size_t length, uint8_t delimiter) {
-  size_t at = 0;
-  csv_boundary_scanner scanner;
-  scanner.delimiter = delimiter;
-  while (at < length) {
-    size_t consumed = 0;
-    find_record_end(scanner, data + at, length - at, consumed);
-    const csv_record_bytes r = record_without_line_end(data + at, consumed);
-    if (!is_blank_record(r)) return r;
-    at += consumed;
-  }
-  return {data, 0};
+  csv_record_bytes first{data, 0};
+  for_each_filled_record(data, length, delimiter, [&](csv_record_bytes r) {
+    first = r;
+    return false;
+  });
+  return first;
 }
 
 csv_record_bytes last_filled_record(const uint8_t* data, size_t length, uint8_t delimiter) {
   csv_record_bytes last{data, 0};
-  size_t at = 0;
-  csv_boundary_scanner scanner;
-  scanner.delimiter = delimiter;
-  while (at < length) {
-    size_t consumed = 0;
-    find_record_end(scanner, data + at, length - at, consumed);
-    const csv_record_bytes r = record_without_line_end(data + at, consumed);
-    if (!is_blank_record(r)) last = r;
-    at += consumed;
-  }
+  for_each_filled_record(data, length, delimiter, [&](csv_record_bytes r) {
+    last = r;
+    return true;
+  });
   return last;
 }
 

@@ -74,3 +74,20 @@ bool next_csv_field(csv_field_reader& r, csv_field& field, std::vector<uint8_t>&
 // Returns the number of fields in the record.
 size_t split_csv_record(csv_record_bytes r, std::vector<csv_field>& fields, std::vector<uint8_t>& scratch,
                         uint8_t delimiter = ',', size_t keep = SIZE_MAX);
+
+// Calls each(record) on every record of a run of whole records (as a chunk
+// holds them), line ends stripped, blank lines passed over; each returns
+// false to stop there.
+template <typename Each>
+void for_each_filled_record(const uint8_t* data, size_t length, uint8_t delimiter, Each each) {
+  size_t at = 0;
+  while (at < length) {
+    csv_boundary_scanner scanner;
+    scanner.delimiter = delimiter;
+    size_t consumed = 0;
+    find_record_end(scanner, data + at, length - at, consumed);
+    const csv_record_bytes record = record_without_line_end(data + at, consumed);
+    at += consumed;
+    if (!is_blank_record(record) && !each(record)) return;
+  }
+}

@@ -82,23 +82,19 @@ constexpr int no_foreign_clock = INT32_MIN;
 int first_foreign_clock(const column_plan& plan, const row_options& options, const uint8_t* data, size_t length) {
   std::vector<csv_field> fields;
   std::vector<uint8_t> scratch;
-  size_t at = 0;
-  for (int looked = 0; at < length && looked < 100; ++looked) {
-    csv_boundary_scanner scanner;
-    scanner.delimiter = options.delimiter;
-    size_t consumed = 0;
-    find_record_end(scanner, data + at, length - at, consumed);
-    const csv_record_bytes record = record_without_line_end(data + at, consumed);
-    at += consumed;
+  int looked = 0, clock = no_foreign_clock;
+  for_each_filled_record(data, length, options.delimiter, [&](csv_record_bytes record) {
     split_csv_record(record, fields, scratch, options.delimiter, static_cast<size_t>(plan.timestamp) + 1);
-    if (fields.size() <= static_cast<size_t>(plan.timestamp)) continue;
-    const csv_field stamp = without_blanks(fields[static_cast<size_t>(plan.timestamp)]);
-    site_clock_reading reading{};
-    if (read_site_timestamp(stamp.data, stamp.length, reading, options.site.utc_offset_minutes) &&
-        reading.offset_given && reading.offset_minutes != options.site.utc_offset_minutes)
-      return reading.offset_minutes;
-  }
-  return no_foreign_clock;
+    if (fields.size() > static_cast<size_t>(plan.timestamp)) {
+      const csv_field stamp = without_blanks(fields[static_cast<size_t>(plan.timestamp)]);
+      site_clock_reading reading{};
+      if (read_site_timestamp(stamp.data, stamp.length, reading, options.site.utc_offset_minutes) &&
+          reading.offset_given && reading.offset_minutes != options.site.utc_offset_minutes)
+        clock = reading.offset_minutes;
+    }
+    return clock == no_foreign_clock && ++looked < 100;
+  });
+  return clock;
 }
 
 // "models disc, dirint; sun: SPA, delta T 69.2 s (Espenak-Meeus)"

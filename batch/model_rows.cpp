@@ -250,20 +250,6 @@ void append_model_row(const row_options& options, const model_row& r, const mode
   out += '\n';
 }
 
-template <typename Each>
-void for_each_record(uint8_t delimiter, const uint8_t* data, size_t length, Each each) {
-  size_t at = 0;
-  while (at < length) {
-    csv_boundary_scanner scanner;
-    scanner.delimiter = delimiter;
-    size_t consumed = 0;
-    find_record_end(scanner, data + at, length - at, consumed);
-    const csv_record_bytes record = record_without_line_end(data + at, consumed);
-    at += consumed;
-    if (!is_blank_record(record)) each(record);
-  }
-}
-
 }  // namespace
 
 bool has_note_column(const row_options& options) {
@@ -294,9 +280,10 @@ void append_model_chunk_rows(const column_plan& plan, const row_options& options
   const bool neighbours = options.run.needs_neighbours;
   size_t n = 0;
   if (neighbours && before.length > 0) read_model_row(plan, options, before, false, state.neighbour_before);
-  for_each_record(options.delimiter, data, length, [&](csv_record_bytes record) {
+  for_each_filled_record(data, length, options.delimiter, [&](csv_record_bytes record) {
     if (state.rows.size() <= n) state.rows.emplace_back();
     read_model_row(plan, options, record, true, state.rows[n++]);
+    return true;
   });
   if (neighbours && after.length > 0) read_model_row(plan, options, after, false, state.neighbour_after);
 

@@ -308,21 +308,14 @@ bool follow_facts(const row_job& job, const char* bytes, uint64_t count, std::ve
 
 void append_chunk_rows(const column_plan& plan, const row_options& options, const uint8_t* data, size_t length,
                        std::string& out, row_totals& totals, std::vector<row_facts>* facts) {
-  size_t at = 0;
-  while (at < length) {
-    csv_boundary_scanner scanner;
-    scanner.delimiter = options.delimiter;
-    size_t consumed = 0;
-    find_record_end(scanner, data + at, length - at, consumed);
-    const csv_record_bytes record = record_without_line_end(data + at, consumed);
-    at += consumed;
-    if (is_blank_record(record)) continue;
+  for_each_filled_record(data, length, options.delimiter, [&](csv_record_bytes record) {
     ++totals.rows;
     if (append_reading_row(plan, options, record, out)) ++totals.flagged;
     count_row_clock(options, totals);
     totals.implausible += last_row_facts().implausible;
     if (facts != nullptr) facts->push_back(last_row_facts());
-  }
+    return true;
+  });
 }
 
 bool run_rows_here(const row_job& job, row_totals& totals, std::string& message) {
