@@ -123,7 +123,14 @@ bool take_total(const row_options& options, csv_field total, const std::string& 
     note_unreadable(column, written);
     return false;
   }
-  *entry = irradiance_of(value, options.unit, options.interval.minutes);
+  const float irradiance = irradiance_of(value, options.unit, options.interval.minutes);
+  // A file's number may lie beyond a single, which holds every total the
+  // calculator can take.
+  if (std::isinf(irradiance)) {
+    note_unreadable(column, written, " (beyond a single's range)");
+    return false;
+  }
+  *entry = irradiance;
   return true;
 }
 

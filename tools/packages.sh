@@ -29,6 +29,6 @@ packaging_check_packages=(lintian desktop-file-utils appstream mandoc)
 # check in the unpacked package; also what bench/python_split_bench.py uses.
 python_test_packages=(python3-pytest python3-numpy python3-pandas python3-xarray python3-dask python3-distributed
   python3-netcdf4)
-# The accuracy report and its check (tools/accuracy_report.py), and the
-# Python module's tests: all run by Debian's own /usr/bin/python3.
-report_packages=(python3-ephem python3-matplotlib "${python_test_packages[@]}")
+# The accuracy report and its check (tools/accuracy_report.py), run by
+# Debian's own /usr/bin/python3.
+report_packages=(python3-ephem python3-numpy python3-matplotlib)

@@ -47,6 +47,8 @@ TEST(file_numbers, totals_as_other_tools_write_them) {
       {"--5", nullptr, {}},
       {"0x10", nullptr, {}},
       {"1e999", nullptr, {}},
+      {"1e39", nullptr, {}},  // beyond a single
+      {"-4e38", nullptr, {}},
   };
   for (const total_case& c : cases) {
     std::vector<std::string> args = c.options;
@@ -88,6 +90,9 @@ TEST(site_warnings, a_foreign_clock_without_a_site_and_a_longitude_far_from_its_
                                      "station give --latitude, --longitude and --utc-offset"));
   EXPECT_THAT(unnamed.err, HasSubstr("warning: 2 rows stamped at UTC-06:00 were computed for the calculator's"));
   EXPECT_EQ(unnamed.out, run_split({"-q"}, lamont).out);
+  // UTC is another clock too: converted as ever, and said.
+  EXPECT_THAT(run_split({}, "timestamp,total\n2026-06-21T03:00Z,800\n").err,
+              HasSubstr("warning: the rows' timestamps are at UTC+00:00 but no site is named"));
 
   const split_result east = run_split({"--lat", "36.605", "--lon", "97.485", "--utc-offset", "-06:00"}, lamont);
   EXPECT_THAT(east.err,
@@ -100,7 +105,6 @@ TEST(site_warnings, a_foreign_clock_without_a_site_and_a_longitude_far_from_its_
     const char* row;
   } quiet[] = {
       {{}, "2026-06-21T12:00+09:00,800"},
-      {{}, "2026-06-21T03:00Z,800"},  // UTC, but there are no other clues: converted, as ever
       {{"--lat", "1.87", "--lon", "-157.4", "--utc-offset", "+14:00"}, "2026-06-21T12:00+14:00,800"},  // Kiritimati
       {{"--lat", "39.47", "--lon", "75.99", "--utc-offset", "+08:00"}, "2026-06-21T12:00+08:00,800"},  // Kashgar
       {{"--lat", "-33.87", "--lon", "151.21", "--utc-offset", "+10:00"}, "2026-06-21T12:00+10:00,800"},
@@ -108,7 +112,7 @@ TEST(site_warnings, a_foreign_clock_without_a_site_and_a_longitude_far_from_its_
   for (const auto& q : quiet) {
     const split_result r = run_split(q.site, std::string("timestamp,total\n") + q.row + "\n");
     EXPECT_EQ(r.status, 0) << q.row;
-    if (std::string(q.row).find('Z') == std::string::npos) EXPECT_THAT(r.err, Not(HasSubstr("warning"))) << q.row;
+    EXPECT_THAT(r.err, Not(HasSubstr("warning"))) << q.row;
   }
 }
 
