@@ -65,8 +65,11 @@ TEST(split_scores, a_days_score_file_and_the_rows_each_rule_leaves_out) {
   EXPECT_THAT(lines[lines.size() - 3], HasSubstr("disc"));
   EXPECT_THAT(lines[lines.size() - 2], HasSubstr("dirint"));
   EXPECT_THAT(lines[lines.size() - 1], HasSubstr("erbs"));
-  for (const std::string& line : lines)
-    if (line.rfind("irradiance-split:", 0) != 0) EXPECT_LE(line.size(), 80u) << line;
+  for (const std::string& line : lines) {
+    if (line.rfind("irradiance-split:", 0) != 0) {
+      EXPECT_LE(line.size(), 80u) << line;
+    }
+  }
 
   // --keep-unclosed scores the three that do not close; --quiet hides the
   // table, the file is written all the same.
