@@ -82,6 +82,7 @@ void prepare_model_row(const model_run_settings& run, model_run_state& state, co
   row.e0 = state.e0;
   row.delta_t = run.delta_t_given ? run.delta_t : state.delta_t;
   row.sun = solar_position_by_day(state.sun, input.utc_seconds, run.site, row.delta_t, false);
+  remember_cos_degrees(row.sun.zenith, row.sun.cos_zenith);
   if (run.needs_disc) {
     const double pressure = std::isnan(input.pressure_pa) ? run.pressure_pa : input.pressure_pa;
     row.disc = disc(row.ghi, row.sun.zenith, row.day_of_year, pressure);
@@ -92,6 +93,7 @@ void prepare_model_row(const model_run_settings& run, model_run_state& state, co
 void finish_model_row(const model_run_settings& run, const model_row_terms* previous, const model_row_terms& row,
                       const model_row_terms* next, component_split* out) {
   const double ghi = row.ghi, zenith = row.sun.zenith, e0 = row.e0;
+  remember_cos_degrees(zenith, row.sun.cos_zenith);
   for (size_t k = 0; k < run.models.size(); ++k) {
     switch (run.models[k]) {
       case model_id::erbs: break;

@@ -7,13 +7,23 @@
 
 static constexpr double unknown = std::numeric_limits<double>::quiet_NaN();
 
+namespace {
+
+thread_local double last_degrees = std::numeric_limits<double>::quiet_NaN(), last_cosine = 0;
+
+}  // namespace
+
 double cos_degrees(double degrees) {
-  thread_local double last_degrees = std::numeric_limits<double>::quiet_NaN(), last_cosine = 0;
   if (degrees != last_degrees) {
     last_cosine = std::cos(degrees * (std::numbers::pi / 180.0));
     last_degrees = degrees;
   }
   return last_cosine;
+}
+
+void remember_cos_degrees(double degrees, double cosine) {
+  last_degrees = degrees;
+  last_cosine = cosine;
 }
 
 double spencer_distance_factor(int day_of_year) {

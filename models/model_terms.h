@@ -13,8 +13,10 @@ struct component_split {
 };
 
 // The cosine of an angle in degrees: the zenith's, which every model of a
-// row asks for again; the last one is kept (per thread).
+// row asks for again; the last one is kept (per thread). A caller that has
+// the cosine already (the sun's direction gives it) may hand it in.
 double cos_degrees(double degrees);
+void remember_cos_degrees(double degrees, double cosine);
 
 // Spencer's (1971) series for (r0/r)^2 on day of year `day_of_year`
 // (1 = 1 January), its day angle 2 pi (day - 1) / 365.

@@ -418,6 +418,7 @@ void topocentric(double h, double delta, double parallax, const site_terms& site
   const double e0 = deg(std::asin(site.sin_latitude * std::sin(delta_prime) +
                                   site.cos_latitude * std::cos(delta_prime) * std::cos(h_prime)));
   out.zenith = 90 - e0;
+  out.cos_zenith = std::cos(rad(out.zenith));
   const double gamma = deg(
       std::atan2(std::sin(h_prime), std::cos(h_prime) * site.sin_latitude - std::tan(delta_prime) * site.cos_latitude));
   out.azimuth = limit_degrees(gamma + 180);  // eq. 46
@@ -543,6 +544,14 @@ void prepare_day(sun_day_terms& terms, int64_t day, double delta_t) {
   for (int i = 1; i < 4; ++i) ra[i] = unwrap_after(s[i].right_ascension, ra[i - 1]);
   cubic(ra[0], ra[1], ra[2], ra[3], terms.right_ascension);
   cubic(s[0].declination, s[1].declination, s[2].declination, s[3].declination, terms.declination);
+  // The declination's sine and cosine follow the day as smoothly as it does.
+  double sines[4], cosines[4];
+  for (int i = 0; i < 4; ++i) {
+    sines[i] = std::sin(rad(s[i].declination));
+    cosines[i] = std::cos(rad(s[i].declination));
+  }
+  cubic(sines[0], sines[1], sines[2], sines[3], terms.sin_declination);
+  cubic(cosines[0], cosines[1], cosines[2], cosines[3], terms.cos_declination);
   cubic(s[0].sin_parallax, s[1].sin_parallax, s[2].sin_parallax, s[3].sin_parallax, terms.sin_parallax);
   cubic(s[0].equation_of_time, s[1].equation_of_time, s[2].equation_of_time, s[3].equation_of_time,
         terms.equation_of_time);
@@ -581,10 +590,9 @@ sun_position solar_position_by_day(sun_day_terms& terms, int64_t unix_seconds, c
   }
   const double sin_phi = terms.sin_phi, cos_phi = terms.cos_phi, x = terms.x, y = terms.y;
 
-  const double delta = rad(at(terms.declination, s));
   const double sin_xi = at(terms.sin_parallax, s);
   const double sin_h = std::sin(rad(h)), cos_h = std::cos(rad(h));
-  const double sin_delta = std::sin(delta), cos_delta = std::cos(delta);
+  const double sin_delta = at(terms.sin_declination, s), cos_delta = at(terms.cos_declination, s);
   // The topocentric sun, unnormalised: toward the meridian's crossing of the
   // equator, toward the west (a positive hour angle), toward the pole; then
   // turned by the latitude into up and south.
@@ -595,7 +603,9 @@ sun_position solar_position_by_day(sun_day_terms& terms, int64_t unix_seconds, c
   const double south = meridian * sin_phi - pole * cos_phi;
 
   sun_position out;
-  out.zenith = deg(std::atan2(std::sqrt(west * west + south * south), up));
+  const double across = std::sqrt(west * west + south * south);
+  out.zenith = deg(std::atan2(across, up));
+  out.cos_zenith = up / std::sqrt(across * across + up * up);
   out.azimuth = 0;
   if (with_azimuth) {
     double azimuth = deg(std::atan2(-west, -south));  // eq. 45 and 46: Γ + 180

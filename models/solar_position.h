@@ -23,6 +23,7 @@ struct sun_position {
   double azimuth;           // degrees east of north, [0, 360)
   double equation_of_time;  // minutes
   double hour_angle;        // the observer's local hour angle, degrees in (-180, 180]
+  double cos_zenith;        // the zenith's cosine, as the sun's direction gives it
 };
 
 // Espenak and Meeus's polynomials for TT - UT in seconds, for the middle
@@ -54,6 +55,7 @@ struct sun_day_terms {
   double sidereal_at_0h = 0;       // the mean sidereal time at 0 h, degrees
   double right_ascension[4] = {};  // unwrapped across 360°
   double declination[4] = {};
+  double sin_declination[4] = {}, cos_declination[4] = {};
   double sin_parallax[4] = {};
   double equation_of_time[4] = {};
   // The site's terms of the last call, kept while the site is the same.
