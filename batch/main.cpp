@@ -35,7 +35,7 @@ void say(const std::string& message) { std::fprintf(stderr, "irradiance-split: %
 
 // A run the options and the header cannot make: the message and where to look.
 int usage_failure(const std::string& message) {
-  std::fprintf(stderr, "irradiance-split: %s\nTry 'irradiance-split --help'.\n", message.c_str());
+  say_usage_error(message);
   return status_failure;
 }
 

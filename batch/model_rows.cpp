@@ -40,12 +40,6 @@ struct model_rows_state {
 
 model_rows_state state;
 
-bool names_model(const row_options& options, model_id id) {
-  for (model_id m : options.models)
-    if (m == id) return true;
-  return false;
-}
-
 void add_note(std::string& notes, const std::string& note) {
   if (!notes.empty()) notes += "; ";
   notes += note;
@@ -105,16 +99,10 @@ void read_model_row(const column_plan& plan, const row_options& options, csv_rec
   r.moment_known = false;
   r.measured_dni = r.measured_dhi = not_a_number;
   bool ok = read_reading_row(plan, options, record);
-  r.foreign_clock_seen = false;
-  if (for_output) {
-    row_totals clock;
-    count_row_clock(options, clock);
-    r.foreign_clock_seen = clock.foreign_clock_rows > 0;
-    r.foreign_clock = clock.foreign_clock;
-  }
+  r.foreign_clock_seen = for_output && foreign_row_clock(options, r.foreign_clock);
   const size_t fields = reading_field_count();
   r.padding = fields < plan.header_fields ? plan.header_fields - fields : 0;
-  if (ok && for_output && names_model(options, model_id::erbs)) {
+  if (ok && for_output && names_model(options.models, model_id::erbs)) {
     ok = compute_read_row(options);
     if (ok) r.calculator = calculator_row_values();
   }
@@ -144,7 +132,7 @@ void read_model_row(const column_plan& plan, const row_options& options, csv_rec
     if (run.needs_neighbours)
       input.dew_point = weather_value(options, plan, extra_column::dew_point, "dew point", "water unknown",
                                       any_value, r.note);
-    if (names_model(options, model_id::engerer2))
+    if (names_model(options.models, model_id::engerer2))
       input.clear_sky_ghi = weather_value(options, plan, extra_column::clear_sky, "clear-sky global",
                                           "Threlkeld-Jordan used", any_value, r.note);
   }

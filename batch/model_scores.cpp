@@ -1,5 +1,7 @@
 #include "batch/model_scores.h"
 
+#include "models/model_terms.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,7 +20,7 @@ constexpr double closure_tested = 50;   // W/m2: below it, no closure test
 bool closes(double ghi, double dni, double dhi, double altitude) {
   if (ghi <= closure_tested) return true;
   const double zenith = 90 - altitude;
-  const double ratio = (dhi + dni * std::cos(zenith * 3.14159265358979323846 / 180)) / ghi;
+  const double ratio = (dhi + dni * cos_degrees(zenith)) / ghi;
   const double limit = zenith < 75 ? 0.08 : 0.15;
   return std::fabs(ratio - 1) <= limit;
 }

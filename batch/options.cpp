@@ -58,9 +58,8 @@ std::string model_list_text() {
   return text;
 }
 
-// A usage error: the reason and where to look, on standard error.
 options_outcome usage_error(const std::string& reason) {
-  std::fprintf(stderr, "irradiance-split: %s\nTry 'irradiance-split --help'.\n", reason.c_str());
+  say_usage_error(reason);
   return options_outcome::usage_error;
 }
 
@@ -152,6 +151,10 @@ std::string unknown_option(const CLI::App& app, int argc, char** argv) {
 }
 
 }  // namespace
+
+void say_usage_error(const std::string& reason) {
+  std::fprintf(stderr, "irradiance-split: %s\nTry 'irradiance-split --help'.\n", reason.c_str());
+}
 
 options_outcome parse_batch_options(int argc, char** argv, batch_options& options) {
   CLI::App app{"", "irradiance-split"};

@@ -25,6 +25,9 @@ struct batch_options {
 
 enum class options_outcome { run, done, usage_error, write_error };
 
+// A usage error on standard error: the reason and where to look.
+void say_usage_error(const std::string& reason);
+
 // Parses the command line. Help and version are printed here (outcome done,
 // or write_error with a message when standard output refused them); a
 // usage error is reported on standard error (outcome usage_error).

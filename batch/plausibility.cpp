@@ -1,5 +1,7 @@
 #include "batch/plausibility.h"
 
+#include "models/model_terms.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -20,13 +22,14 @@ std::string watts(double v) {
   return text;
 }
 
-}  // namespace
-
+// The upper limit of a total, W/m2.
 double possible_total(double e0n, double zenith) {
-  const double cos_z = std::cos(zenith * 3.14159265358979323846 / 180);
+  const double cos_z = cos_degrees(zenith);
   if (!(cos_z > 0)) return 100;
   return 1.5 * e0n * std::pow(cos_z, 1.2) + 100;
 }
+
+}  // namespace
 
 bool implausible(double total, double e0n, double zenith, const double* direct_normals, size_t count) {
   if (total < lowest_total || total > possible_total(e0n, zenith)) return true;

@@ -7,9 +7,6 @@
 #include <cstddef>
 #include <string>
 
-// The upper limit of a total, W/m2.
-double possible_total(double e0n, double zenith);
-
 // True for a row beyond the limits (direct normals: those it has).
 bool implausible(double total, double e0n, double zenith, const double* direct_normals, size_t count);
 

@@ -197,10 +197,7 @@ bool move_to_middle(const column_plan& plan, const row_options& options, csv_fie
 // The calculator's statements run on the rows: without models, or with
 // its own among them.
 bool runs_statements(const row_options& options) {
-  if (options.models.empty()) return true;
-  for (model_id m : options.models)
-    if (m == model_id::erbs) return true;
-  return false;
+  return options.models.empty() || names_model(options.models, model_id::erbs);
 }
 
 // Reads the row's entries into the calculator's variables, in the order of
@@ -499,9 +496,15 @@ bool append_reading_row(const column_plan& plan, const row_options& options, csv
 
 const row_facts& last_row_facts() { return state.facts; }
 
+bool foreign_row_clock(const row_options& options, int& clock) {
+  if (!state.foreign_clock || options.site.given) return false;
+  clock = state.clock;
+  return true;
+}
+
 void count_row_clock(const row_options& options, row_totals& totals) {
-  if (!state.foreign_clock || options.site.given) return;
-  if (totals.foreign_clock_rows++ == 0) totals.foreign_clock = state.clock;
+  int clock = 0;
+  if (foreign_row_clock(options, clock) && totals.foreign_clock_rows++ == 0) totals.foreign_clock = clock;
 }
 
 void add_totals(row_totals& into, const row_totals& from) {

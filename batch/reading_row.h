@@ -129,8 +129,10 @@ bool append_reading_row(const column_plan& plan, const row_options& options, csv
 
 const row_facts& last_row_facts();
 
-// Counts the row read last in the totals where its timestamp names a clock
-// other than the calculator's and no site was given.
+// True (with that clock) when the row read last has a timestamp in a clock
+// other than the calculator's and no site was given; count_row_clock
+// counts such a row in the totals.
+bool foreign_row_clock(const row_options& options, int& clock);
 void count_row_clock(const row_options& options, row_totals& totals);
 
 // The calculator's text of a value, without the blank before a positive

@@ -32,7 +32,8 @@ void append_number(double v, int decimals, std::string& out) {
   }
   char text[48];
   int n = std::snprintf(text, sizeof text, "%.*f", decimals, v);
-  while (n > 1 && text[n - 1] == '0') --n;
+  // Trailing zeros of the fraction only: 900 stays 900.
+  while (decimals > 0 && n > 1 && text[n - 1] == '0') --n;
   if (n > 1 && text[n - 1] == '.') --n;
   if (n == 2 && text[0] == '-' && text[1] == '0') {  // -0
     text[0] = '0';

@@ -29,7 +29,8 @@ struct row_followers {
 // The page lists this many days at most; the daily file has them all.
 constexpr size_t page_days_limit = 3700;
 
-// scored: which measured components the scores compare (none: no scores).
+// score_dni, score_dhi: the measured components the scores compare (neither:
+// no scores); the keep_ flags as their options say.
 void start_followers(row_followers& f, const row_options& options, bool calendar, bool score_dni, bool score_dhi,
                      bool keep_unclosed, bool keep_implausible);
 // The facts of n rows, and in a model run their models' facts (else null).

@@ -78,6 +78,12 @@ bool parse_model_list(std::string_view text, std::vector<model_id>& models, std:
   return parse_model_list(names, models, message);
 }
 
+bool names_model(const std::vector<model_id>& models, model_id id) {
+  for (model_id m : models)
+    if (m == id) return true;
+  return false;
+}
+
 std::string model_names() {
   std::string names;
   for (const model_info& m : catalog) names += (names.empty() ? "" : ", ") + std::string(m.name);

@@ -26,5 +26,8 @@ const model_info* model_named(std::string_view name);
 bool parse_model_list(std::string_view text, std::vector<model_id>& models, std::string& message);
 bool parse_model_list(const std::vector<std::string>& names, std::vector<model_id>& models, std::string& message);
 
+// True when the list names the model.
+bool names_model(const std::vector<model_id>& models, model_id id);
+
 // "erbs, erbs-driesse, ..., engerer2"
 std::string model_names();

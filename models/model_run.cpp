@@ -15,12 +15,6 @@ namespace {
 constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
 constexpr int64_t seconds_per_day = 86400;
 
-bool names(const std::vector<model_id>& models, model_id id) {
-  for (model_id m : models)
-    if (m == id) return true;
-  return false;
-}
-
 // Apparent solar time in hours from the local hour angle in (-180, 180].
 double apparent_solar_time(const sun_position& sun) { return 12.0 + sun.hour_angle / 15.0; }
 
@@ -44,8 +38,8 @@ model_run_settings make_model_run(const std::vector<model_id>& models, const sun
   run.interval_minutes = interval_minutes;
   run.boland = interval_minutes >= 60 ? boland_hourly : boland_quarter_hourly;
   run.engerer2 = &engerer2_set_for(interval_minutes);
-  run.needs_disc = names(models, model_id::disc) || names(models, model_id::dirint);
-  run.needs_neighbours = names(models, model_id::dirint);
+  run.needs_disc = names_model(models, model_id::disc) || names_model(models, model_id::dirint);
+  run.needs_neighbours = names_model(models, model_id::dirint);
   for (model_id m : models) run.needs_sun = run.needs_sun || m != model_id::erbs;
   return run;
 }
