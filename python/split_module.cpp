@@ -32,6 +32,7 @@
 #include "batch/reading/site.h"
 #include "batch/reading/total_unit.h"
 #include "python/archive_read.h"
+#include "python/large_pages.h"
 #include "models/civil_date.h"
 #include "models/model_catalog.h"
 #include "models/model_run.h"
@@ -646,11 +647,11 @@ py::array_t<float> taken_global(const split_settings& settings, const py::array_
 
 // The moment each reading is computed for, in UTC seconds (the interval's
 // middle); int64's least where there is none.
-std::vector<int64_t> computed_moments(const split_settings& settings, const py::array_t<int64_t>& times,
+large_array<int64_t> computed_moments(const split_settings& settings, const py::array_t<int64_t>& times,
                                       int64_t per_second) {
   const py::array_t<int64_t> counts = py::array_t<int64_t, py::array::c_style | py::array::forcecast>::ensure(times);
   const int64_t to_middle = seconds_to_middle(settings.options.interval);
-  std::vector<int64_t> moments(static_cast<size_t>(counts.size()));
+  large_array<int64_t> moments(static_cast<size_t>(counts.size()));
   const int64_t* c = counts.data();
   for (size_t t = 0; t < moments.size(); ++t)
     moments[t] = c[t] == no_time ? no_time : (per_second == 1 ? c[t] : floor_div(c[t], per_second)) + to_middle;
@@ -676,7 +677,7 @@ std::vector<std::pair<std::string, std::string>> check_series(const split_settin
                                                               const std::optional<py::array_t<double>>& pressure,
                                                               const std::optional<py::array_t<double>>& dew_point,
                                                               bool typical_year) {
-  const std::vector<int64_t> moments = computed_moments(settings, times, per_second);
+  const large_array<int64_t> moments = computed_moments(settings, times, per_second);
   const size_t n = moments.size();
   const py::array_t<double> totals = as_doubles(ghi, n, "ghi");
   py::array_t<double> given_pressure, dew;
@@ -743,7 +744,7 @@ py::dict score_split(const split_settings& settings, const py::array_t<int64_t>&
                      const py::array_t<double>& dhi, const py::array_t<double>& dni,
                      const py::array_t<bool>& computed, const std::optional<py::array_t<double>>& measured_dni,
                      const std::optional<py::array_t<double>>& measured_dhi, bool keep_suspect) {
-  const std::vector<int64_t> moments = computed_moments(settings, times, per_second);
+  const large_array<int64_t> moments = computed_moments(settings, times, per_second);
   const size_t n = moments.size();
   const std::vector<model_id>& models = settings.options.models;
   const py::array_t<double> given_total = as_doubles(total, n, "ghi");
@@ -836,6 +837,7 @@ std::string calculator_text(float value) {
 PYBIND11_MODULE(_core, m) {
   m.doc() = "The calculator's statements and the field's models for arrays of readings.";
   pthread_atfork(before_fork, after_fork, after_fork);
+  if (!large_pages_import_numpy()) throw py::error_already_set();
 
   py::class_<split_settings>(m, "settings")
       .def(py::init(&make_settings), py::arg("latitude"), py::arg("longitude"), py::arg("utc_offset"),
@@ -869,6 +871,10 @@ PYBIND11_MODULE(_core, m) {
         py::arg("ghi"), py::arg("times"), py::arg("per_second"), py::arg("pressure"), py::arg("dew_point"),
         py::arg("clear_sky"), py::arg("threads"));
   m.def("calculator_text", &calculator_text, py::arg("value"));
+  // numpy's arrays on large pages while a call works (see large_pages.h).
+  m.def("use_large_pages", [] { return py::reinterpret_steal<py::object>(large_pages_use()); });
+  m.def("restore_allocator", [](py::object previous) { large_pages_restore(previous.release().ptr()); },
+        py::arg("previous"));
   m.def("taken_global", &taken_global, py::arg("settings"), py::arg("ghi"));
   m.def("check_readings", &check_series, py::arg("settings"), py::arg("times"), py::arg("per_second"), py::arg("ghi"),
         py::arg("pressure"), py::arg("dew_point"), py::arg("typical_year") = false);

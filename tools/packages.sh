@@ -14,8 +14,8 @@ ensure_packages() {
 }
 
 # libjs-dygraphs: irradiance-split --report puts its charting library into the page.
-# python3-dev, pybind11-dev: the Python module irradiance_split (skipped without them).
-build_packages=(g++ cmake make libgtest-dev libbenchmark-dev libcli11-dev freeglut3-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev librsvg2-bin libjs-dygraphs python3-dev pybind11-dev)
+# python3-dev, python3-numpy, pybind11-dev: the Python module irradiance_split (skipped without them).
+build_packages=(g++ cmake make libgtest-dev libbenchmark-dev libcli11-dev freeglut3-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev librsvg2-bin libjs-dygraphs python3-dev python3-numpy pybind11-dev)
 window_test_packages=(xvfb xdotool x11-apps x11-utils xauth)
 # The report page is tested in a real browser, headless.
 browser_test_packages=(chromium)

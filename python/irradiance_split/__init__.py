@@ -261,6 +261,19 @@ class _Columns(dict):
         self.attrs = attrs
 
 
+class _large_pages:
+    """numpy's arrays on the machine's large pages while a call works: each
+    first touch of a small page is a trap, costly on a virtual machine, and
+    a million readings' columns touch thousands of them (the arrays made
+    meanwhile, the result's among them, are freed as any other)."""
+
+    def __enter__(self):
+        self._previous = _core.use_large_pages()
+
+    def __exit__(self, *error):
+        _core.restore_allocator(self._previous)
+
+
 def split(ghi, times=None, *, latitude=None, longitude=None, utc_offset=None, model="erbs",
           interval=None, label=None, elevation=None, pressure=None, dew_point=None, clear_sky_ghi=None,
           delta_t=None, min_altitude=None, threads=None, metadata=None, total_unit=None, pressure_unit=None,
@@ -301,6 +314,15 @@ def split(ghi, times=None, *, latitude=None, longitude=None, utc_offset=None, mo
     values as direct_normal and diffuse under the names score() and the
     field's Python users look for.
     """
+    with _large_pages():
+        return _split(ghi, times, latitude=latitude, longitude=longitude, utc_offset=utc_offset, model=model,
+                      interval=interval, label=label, elevation=elevation, pressure=pressure, dew_point=dew_point,
+                      clear_sky_ghi=clear_sky_ghi, delta_t=delta_t, min_altitude=min_altitude, threads=threads,
+                      metadata=metadata, total_unit=total_unit, pressure_unit=pressure_unit, qc=qc)
+
+
+def _split(ghi, times, *, latitude, longitude, utc_offset, model, interval, label, elevation, pressure, dew_point,
+           clear_sky_ghi, delta_t, min_altitude, threads, metadata, total_unit, pressure_unit, qc):
     if metadata is not None and not isinstance(metadata, dict):
         raise TypeError(f"metadata: read()'s dict is needed, not {type(metadata).__name__}")
     latitude = _from_metadata(metadata, "latitude", latitude, None)
@@ -406,7 +428,7 @@ def split(ghi, times=None, *, latitude=None, longitude=None, utc_offset=None, mo
                                    inputs[1], per_second, *inputs[2:], threads=0 if threads is None else int(threads))
     finally:
         found += checks.found()
-        _warn(found, stacklevel=2)
+        _warn(found, stacklevel=3)
     columns = {name: values.reshape(n) for name, values in result["columns"].items()}
     columns["error"] = _texts(result["problems"], result["problem_texts"], result["statement_errors"], n)
     if qc or min_altitude is not None:

@@ -7,7 +7,7 @@ Dask scheduler the caller has (threads, processes, a distributed cluster).
 import numpy as np
 import xarray as xr
 
-from . import _core, _option_text, _optional_text, _settings, _utc_counts
+from . import _core, _large_pages, _option_text, _optional_text, _settings, _utc_counts
 
 __all__ = ["split"]
 
@@ -70,9 +70,10 @@ def _split_cells(ghi, times, latitude, longitude, *arrays, options, weather, per
     # Each cell's site as the command line would have it typed.
     latitudes = [_option_text(float(v)) for v in np.asarray(latitude, dtype=np.float64).reshape(cells)]
     longitudes = [_option_text(float(v)) for v in _east_of_greenwich(longitude).reshape(cells)]
-    result = _core.split_block(settings, latitudes, longitudes,
-                               np.asarray(ghi, dtype=np.float64).reshape(cells, n),
-                               np.asarray(times, dtype=np.int64), per_second, *blocks, threads=threads)
+    with _large_pages():
+        result = _core.split_block(settings, latitudes, longitudes,
+                                   np.asarray(ghi, dtype=np.float64).reshape(cells, n),
+                                   np.asarray(times, dtype=np.int64), per_second, *blocks, threads=threads)
     columns = result["columns"]
     return tuple(columns[name].reshape(shape) for name in ["altitude"] + list(settings.columns))
 
