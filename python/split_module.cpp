@@ -583,9 +583,13 @@ py::dict split_block(const split_settings& settings, const std::vector<std::stri
     if (precise) {
       const unsigned count = thread_count(threads, cells * n);
       // Whole cells when there are enough of them; else each cell's readings
-      // in as many runs as there are threads.
+      // in many short runs taken in turn (sixteen a thread, of at least
+      // 16,384 readings each): a thread slowed by another process, or by
+      // the readings' checks beside the split, leaves the rest to the others
+      // instead of being waited for at the end.
       std::vector<model_task> tasks;
-      const size_t pieces = cells >= count ? 1 : (count + cells - 1) / cells;
+      const size_t pieces =
+          cells >= count ? 1 : std::max<size_t>(1, std::min<size_t>(16 * size_t{count}, n / 16384) / cells);
       for (size_t c = 0; c < cells; ++c)
         for (size_t p = 0; p < pieces; ++p) {
           const size_t first = n * p / pieces, last = n * (p + 1) / pieces;

@@ -192,10 +192,11 @@ def test_label_needs_an_interval():
 
 @no_light_checks
 def test_threads_give_the_same_numbers():
-    """Readings cut into runs per thread: DIRINT's neighbours across the
-    cuts, gaps at them, and the days' terms each thread keeps."""
+    """Readings cut into runs the threads take in turn (twelve here):
+    DIRINT's neighbours across the cuts, gaps at them, and the days' terms
+    each run works out."""
     rng = np.random.default_rng(7)
-    count = 50_000
+    count = 200_000
     times = np.datetime64("2023-03-01T00:00", "s") + np.arange(count) * np.timedelta64(17, "m")
     ghi = rng.uniform(-5, 1100, count)
     for cut in (count // 2, count // 3, 2 * count // 3):
