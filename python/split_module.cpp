@@ -650,16 +650,19 @@ py::array_t<float> taken_global(const split_settings& settings, const py::array_
 }
 
 // The moment each reading is computed for, in UTC seconds (the interval's
-// middle); int64's least where there is none.
-large_array<int64_t> computed_moments(const split_settings& settings, const py::array_t<int64_t>& times,
+// middle); int64's least where there is none. Needs no interpreter lock.
+large_array<int64_t> computed_moments(const split_settings& settings, const int64_t* counts, size_t n,
                                       int64_t per_second) {
-  const py::array_t<int64_t> counts = py::array_t<int64_t, py::array::c_style | py::array::forcecast>::ensure(times);
   const int64_t to_middle = seconds_to_middle(settings.options.interval);
-  large_array<int64_t> moments(static_cast<size_t>(counts.size()));
-  const int64_t* c = counts.data();
-  for (size_t t = 0; t < moments.size(); ++t)
-    moments[t] = c[t] == no_time ? no_time : (per_second == 1 ? c[t] : floor_div(c[t], per_second)) + to_middle;
+  large_array<int64_t> moments(n);
+  for (size_t t = 0; t < n; ++t)
+    moments[t] = counts[t] == no_time ? no_time
+                                      : (per_second == 1 ? counts[t] : floor_div(counts[t], per_second)) + to_middle;
   return moments;
+}
+
+py::array_t<int64_t> contiguous_counts(const py::array_t<int64_t>& times) {
+  return py::array_t<int64_t, py::array::c_style | py::array::forcecast>::ensure(times);
 }
 
 // One double for each of n readings, contiguous (copied only where the
@@ -681,22 +684,25 @@ std::vector<std::pair<std::string, std::string>> check_series(const split_settin
                                                               const std::optional<py::array_t<double>>& pressure,
                                                               const std::optional<py::array_t<double>>& dew_point,
                                                               bool typical_year) {
-  const large_array<int64_t> moments = computed_moments(settings, times, per_second);
-  const size_t n = moments.size();
+  const py::array_t<int64_t> counts = contiguous_counts(times);
+  const size_t n = static_cast<size_t>(counts.size());
   const py::array_t<double> totals = as_doubles(ghi, n, "ghi");
   py::array_t<double> given_pressure, dew;
   if (pressure) given_pressure = as_doubles(*pressure, n, "pressure");
   if (dew_point) dew = as_doubles(*dew_point, n, "dew_point");
-  reading_series series;
-  series.utc_seconds = moments.data();
-  series.ghi = totals.data();
-  series.n = n;
-  series.pressure = pressure ? given_pressure.data() : nullptr;
-  series.dew_point = dew_point ? dew.data() : nullptr;
   const row_options& o = settings.options;
   std::vector<reading_warning> found;
   {
+    // The moments too without the lock: the checks run beside the caller's
+    // thread, which goes on to the split meanwhile.
     py::gil_scoped_release unlocked;
+    const large_array<int64_t> moments = computed_moments(settings, counts.data(), n, per_second);
+    reading_series series;
+    series.utc_seconds = moments.data();
+    series.ghi = totals.data();
+    series.n = n;
+    series.pressure = pressure ? given_pressure.data() : nullptr;
+    series.dew_point = dew_point ? dew.data() : nullptr;
     found = check_readings(series, {o.site.sun.latitude, o.site.longitude, o.elevation}, settings.delta_t,
                            o.site.utc_offset_minutes, o.interval.minutes, settings.unit_given, typical_year);
   }
@@ -748,8 +754,9 @@ py::dict score_split(const split_settings& settings, const py::array_t<int64_t>&
                      const py::array_t<double>& dhi, const py::array_t<double>& dni,
                      const py::array_t<bool>& computed, const std::optional<py::array_t<double>>& measured_dni,
                      const std::optional<py::array_t<double>>& measured_dhi, bool keep_suspect) {
-  const large_array<int64_t> moments = computed_moments(settings, times, per_second);
-  const size_t n = moments.size();
+  const py::array_t<int64_t> counts = contiguous_counts(times);
+  const size_t n = static_cast<size_t>(counts.size());
+  const large_array<int64_t> moments = computed_moments(settings, counts.data(), n, per_second);
   const std::vector<model_id>& models = settings.options.models;
   const py::array_t<double> given_total = as_doubles(total, n, "ghi");
   const py::array_t<double> given_altitude = as_doubles(altitude, n, "altitude");

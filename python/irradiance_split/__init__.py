@@ -361,7 +361,9 @@ def _split(ghi, times, *, latitude, longitude, utc_offset, model, interval, labe
             from_index = True
         elif isinstance(index, pd.DatetimeIndex):
             own_moments = index
-        ghi = ghi.to_numpy(dtype=np.float64, na_value=np.nan)
+        # Floats as they are (NaN is their missing value); others converted,
+        # pandas' NA to NaN.
+        ghi = ghi.to_numpy() if ghi.dtype == np.float64 else ghi.to_numpy(dtype=np.float64, na_value=np.nan)
     elif times is None:
         raise ValueError("times are needed unless ghi is a pandas Series with a DatetimeIndex")
     if pd is not None and index is None and isinstance(times, pd.DatetimeIndex):
