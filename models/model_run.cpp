@@ -52,9 +52,15 @@ model_row_input no_row_input() { return {not_a_number, 0, not_a_number, not_a_nu
 
 void prepare_model_row(const model_run_settings& run, model_run_state& state, const model_row_input& input,
                        model_row_terms& row) {
-  row = model_row_terms{};
   row.kt_prime = not_a_number;
-  if (std::isnan(input.ghi)) return;
+  if (std::isnan(input.ghi)) {
+    row = model_row_terms{};
+    row.kt_prime = not_a_number;
+    return;
+  }
+  // A known row has each of its terms set below, one by one: clearing the
+  // whole record first compiled to a string store that cost more than the
+  // rest of this function.
   row.known = true;
   row.utc_seconds = input.utc_seconds;
   row.ghi = input.ghi;
@@ -81,6 +87,7 @@ void prepare_model_row(const model_run_settings& run, model_run_state& state, co
   row.delta_t = run.delta_t_given ? run.delta_t : state.delta_t;
   row.sun = solar_position_by_day(state.sun, input.utc_seconds, run.site, row.delta_t, false);
   remember_cos_degrees(row.sun.zenith, row.sun.cos_zenith);
+  row.disc = disc_result{};
   if (run.needs_disc) {
     const double pressure = std::isnan(input.pressure_pa) ? run.pressure_pa : input.pressure_pa;
     row.disc = disc(row.ghi, row.sun.zenith, row.day_of_year, pressure);
