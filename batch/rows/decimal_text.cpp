@@ -1,5 +1,6 @@
 #include "batch/rows/decimal_text.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -49,37 +50,55 @@ void append_printed(double value, int decimals, std::string& out) {
   out.append(text, static_cast<size_t>(n));
 }
 
+constexpr uint64_t powers_of_ten_whole[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
+                                            1000000000};
+
+// The digits of a whole number below 10^9 (one for 0): log10 from the bit
+// width (1233 / 4096 a hair above log10 2), then one comparison. v | 1 has
+// as many digits as v, a power of ten being even.
+int digit_count(uint64_t v) {
+  const uint64_t w = v | 1;
+  const int guess = static_cast<int>((std::bit_width(w) * 1233) >> 12);
+  return guess + (w >= powers_of_ten_whole[guess]);
+}
+
+constexpr uint64_t power_of_ten(int d) { return d == 0 ? 1 : 10 * power_of_ten(d - 1); }
+
 // The text of a whole number of units of 10^-D (below 10^9), the point
-// before its last D digits, trailing zeros of the fraction dropped; D a
-// constant, so the divisions are multiplications.
+// before its last D digits, trailing zeros of the fraction dropped; each
+// digit written in its place (no copies of a length known only at run
+// time); D a constant, so the divisions are multiplications.
 template <int D>
 char* put_units(uint64_t units, char* p) {
-  char digits[24];
-  char* const end = digits + sizeof digits;
-  char* first = end;
-  while (units >= 100) {
-    first -= 2;
-    put_two_digits(static_cast<uint32_t>(units % 100), first);
-    units /= 100;
+  uint64_t whole = units / power_of_ten(D);
+  uint64_t fraction = units % power_of_ten(D);
+  char* end = p + digit_count(whole);
+  char* q = end;
+  while (whole >= 100) {
+    q -= 2;
+    put_two_digits(static_cast<uint32_t>(whole % 100), q);
+    whole /= 100;
   }
-  if (units >= 10) {
-    first -= 2;
-    put_two_digits(static_cast<uint32_t>(units), first);
+  if (whole >= 10) {
+    q -= 2;
+    put_two_digits(static_cast<uint32_t>(whole), q);
   } else {
-    *--first = static_cast<char>('0' + units);
+    *--q = static_cast<char>('0' + whole);
   }
-  while (end - first < D + 1) *--first = '0';  // a whole part of 0
-  char* const point = end - D;
-  std::memcpy(p, first, static_cast<size_t>(point - first));
-  p += point - first;
-  const char* last = end;
-  while (last > point && last[-1] == '0') --last;
-  if (last > point) {
-    *p++ = '.';
-    std::memcpy(p, point, static_cast<size_t>(last - point));
-    p += last - point;
+  if (fraction == 0) return end;
+  // All D digits of the fraction, then its trailing zeros left off (one
+  // digit at least is not a zero).
+  *end++ = '.';
+  char* f = end + D;
+  for (int i = D; i >= 2; i -= 2) {
+    f -= 2;
+    put_two_digits(static_cast<uint32_t>(fraction % 100), f);
+    fraction /= 100;
   }
-  return p;
+  if (D % 2 == 1) *--f = static_cast<char>('0' + fraction);
+  char* last = end + D;
+  while (last[-1] == '0') --last;
+  return last;
 }
 
 }  // namespace
