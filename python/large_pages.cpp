@@ -5,6 +5,7 @@
 #include <numpy/arrayobject.h>
 #include <sys/mman.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -79,7 +80,8 @@ void* large_pages_allocate(size_t bytes, bool zeroed) {
 void* large_pages_reallocate(void* data, size_t bytes) {
   if (!data) return large_pages_allocate(bytes);
   block_header* header = header_of(data);
-  if (bytes <= header->usable && (header->mapped || bytes >= header->usable / 2)) return data;
+  // Kept in place unless it would hold more than twice what is asked.
+  if (bytes <= header->usable && bytes >= header->usable / 2) return data;
   if (!header->mapped && bytes < mapped_from) {
     auto* got = static_cast<block_header*>(std::realloc(header, bytes + sizeof(block_header)));
     if (!got) return nullptr;
