@@ -174,11 +174,11 @@ if [ -n "$pydeb" ]; then
     [ "$(pyfield Section)" = python ] && [ "$(pyfield Architecture)" = "$(field Architecture)" ] &&
     pass "$python_package: Version $version, Section python, Architecture $(pyfield Architecture)" ||
     fail "$python_package fields: $(pyfield Package) $(pyfield Version) $(pyfield Section) $(pyfield Architecture)"
-  # Built for one Python version; numpy it takes in; the C++ runtime by
+  # Built for one Python version; numpy, its ABI and API, it takes in; the C++ runtime by
   # dpkg-shlibdeps; nothing of the calculator's windowing.
   py_version=$(/usr/bin/python3 -c 'import sys; print("%d.%d" % sys.version_info[:2])')
   if pyfield Depends | grep -qF "python3 (>= $py_version~)" && pyfield Depends | grep -q 'python3 (<< ' &&
-     pyfield Depends | grep -q 'python3-numpy' && pyfield Depends | grep -q 'libstdc++6 (>= ' &&
+     pyfield Depends | grep -q 'python3-numpy (>= .*python3-numpy-abi[0-9]' && pyfield Depends | grep -q 'libstdc++6 (>= ' &&
      ! pyfield Depends | grep -qE 'libglut|libX11|libjs-dygraphs'; then
     pass "$python_package Depends: $(pyfield Depends)"
   else
