@@ -52,7 +52,6 @@ model_row_input no_row_input() { return {not_a_number, 0, not_a_number, not_a_nu
 
 void prepare_model_row(const model_run_settings& run, model_run_state& state, const model_row_input& input,
                        model_row_terms& row) {
-  row.kt_prime = not_a_number;
   if (std::isnan(input.ghi)) {
     row = model_row_terms{};
     row.kt_prime = not_a_number;
@@ -62,6 +61,7 @@ void prepare_model_row(const model_run_settings& run, model_run_state& state, co
   // whole record first compiled to a string store that cost more than the
   // rest of this function.
   row.known = true;
+  row.kt_prime = not_a_number;
   row.utc_seconds = input.utc_seconds;
   row.ghi = input.ghi;
   row.dew_point = input.dew_point;

@@ -16,7 +16,8 @@ constexpr size_t large_page = size_t{2} << 20;
 // From here a block is mapped on its own; below, malloc's arenas serve.
 constexpr size_t mapped_from = size_t{1} << 20;
 
-// Before each block's data, keeping the data 64-byte aligned.
+// Before each block's data; the data keeps the block's alignment (malloc's
+// 16 bytes, or 64 on a mapping).
 struct block_header {
   size_t mapped;  // bytes mapped from the header on; 0: from malloc
   size_t usable;  // bytes of data the block holds
@@ -40,8 +41,7 @@ void* map_block(size_t bytes) {
   if (got == MAP_FAILED) return nullptr;
   char* start = reinterpret_cast<char*>(round_up(reinterpret_cast<uintptr_t>(got), large_page));
   if (start > got) munmap(got, static_cast<size_t>(start - got));
-  const size_t after = static_cast<size_t>(got + length + large_page - (start + length));
-  if (after) munmap(start + length, after);
+  if (const size_t after = static_cast<size_t>(got + large_page - start)) munmap(start + length, after);
   // Refused where the kernel has no large pages: the block still serves.
   madvise(start, length, MADV_HUGEPAGE);
   auto* header = reinterpret_cast<block_header*>(start);

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
 
 void* large_pages_allocate(size_t bytes, bool zeroed = false);
 void* large_pages_reallocate(void* data, size_t bytes);

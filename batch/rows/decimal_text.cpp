@@ -62,16 +62,14 @@ int digit_count(uint64_t v) {
   return guess + (w >= powers_of_ten_whole[guess]);
 }
 
-constexpr uint64_t power_of_ten(int d) { return d == 0 ? 1 : 10 * power_of_ten(d - 1); }
-
 // The text of a whole number of units of 10^-D (below 10^9), the point
 // before its last D digits, trailing zeros of the fraction dropped; each
 // digit written in its place (no copies of a length known only at run
 // time); D a constant, so the divisions are multiplications.
 template <int D>
 char* put_units(uint64_t units, char* p) {
-  uint64_t whole = units / power_of_ten(D);
-  uint64_t fraction = units % power_of_ten(D);
+  uint64_t whole = units / powers_of_ten_whole[D];
+  uint64_t fraction = units % powers_of_ten_whole[D];
   char* end = p + digit_count(whole);
   char* q = end;
   while (whole >= 100) {

@@ -17,6 +17,7 @@ site, clock and interval, as the command line reads them;
 ``split(data, metadata=metadata)`` splits them without retyping the site.
 """
 import datetime
+import functools
 import os
 import sys
 import warnings
@@ -274,6 +275,18 @@ class _large_pages:
         _core.restore_allocator(self._previous)
 
 
+def _on_large_pages(function):
+    """function, called on large pages (its signature and text kept)."""
+
+    @functools.wraps(function)
+    def on_large_pages(*arguments, **options):
+        with _large_pages():
+            return function(*arguments, **options)
+
+    return on_large_pages
+
+
+@_on_large_pages
 def split(ghi, times=None, *, latitude=None, longitude=None, utc_offset=None, model="erbs",
           interval=None, label=None, elevation=None, pressure=None, dew_point=None, clear_sky_ghi=None,
           delta_t=None, min_altitude=None, threads=None, metadata=None, total_unit=None, pressure_unit=None,
@@ -314,15 +327,6 @@ def split(ghi, times=None, *, latitude=None, longitude=None, utc_offset=None, mo
     values as direct_normal and diffuse under the names score() and the
     field's Python users look for.
     """
-    with _large_pages():
-        return _split(ghi, times, latitude=latitude, longitude=longitude, utc_offset=utc_offset, model=model,
-                      interval=interval, label=label, elevation=elevation, pressure=pressure, dew_point=dew_point,
-                      clear_sky_ghi=clear_sky_ghi, delta_t=delta_t, min_altitude=min_altitude, threads=threads,
-                      metadata=metadata, total_unit=total_unit, pressure_unit=pressure_unit, qc=qc)
-
-
-def _split(ghi, times, *, latitude, longitude, utc_offset, model, interval, label, elevation, pressure, dew_point,
-           clear_sky_ghi, delta_t, min_altitude, threads, metadata, total_unit, pressure_unit, qc):
     if metadata is not None and not isinstance(metadata, dict):
         raise TypeError(f"metadata: read()'s dict is needed, not {type(metadata).__name__}")
     latitude = _from_metadata(metadata, "latitude", latitude, None)
