@@ -170,6 +170,21 @@ void model_sun(benchmark::State& state) {
 }
 BENCHMARK(model_sun)->Unit(benchmark::kMillisecond);
 
+// The same rows prepared together: their suns worked out side by side.
+void model_sun_together(benchmark::State& state) {
+  start_reading_runtime();
+  const std::vector<model_row_input> inputs = week_of_inputs();
+  const model_run_settings run = model_options({model_id::erbs_driesse}).run;
+  model_run_state run_state;
+  std::vector<model_row_terms> terms(inputs.size());
+  for (auto _ : state) {
+    prepare_model_rows(run, run_state, inputs.data(), inputs.size(), terms.data());
+    benchmark::DoNotOptimize(terms.back().sun.zenith);
+  }
+  report(state);
+}
+BENCHMARK(model_sun_together)->Unit(benchmark::kMillisecond);
+
 // One model on rows whose sun is known (DISC's and DIRINT's own first step
 // included): its share of a row.
 void model_alone(benchmark::State& state) {

@@ -1,5 +1,6 @@
 #include "models/model_run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -50,12 +51,15 @@ model_run_settings make_model_run(const std::vector<model_id>& models, const sun
 
 model_row_input no_row_input() { return {not_a_number, 0, not_a_number, not_a_number, not_a_number}; }
 
-void prepare_model_row(const model_run_settings& run, model_run_state& state, const model_row_input& input,
-                       model_row_terms& row) {
+namespace {
+
+// A row's terms up to its sun: false for a row without a global.
+bool begin_model_row(const model_run_settings& run, model_run_state& state, const model_row_input& input,
+                     model_row_terms& row) {
   if (std::isnan(input.ghi)) {
     row = model_row_terms{};
     row.kt_prime = not_a_number;
-    return;
+    return false;
   }
   // A known row has each of its terms set below, one by one: clearing the
   // whole record first compiled to a string store that cost more than the
@@ -85,7 +89,11 @@ void prepare_model_row(const model_run_settings& run, model_run_state& state, co
   row.day_of_year = state.day_of_year;
   row.e0 = state.e0;
   row.delta_t = run.delta_t_given ? run.delta_t : state.delta_t;
-  row.sun = solar_position_by_day(state.sun, input.utc_seconds, run.site, row.delta_t, false);
+  return true;
+}
+
+// The rest of a row once its sun is known.
+void end_model_row(const model_run_settings& run, const model_row_input& input, model_row_terms& row) {
   remember_cos_degrees(row.sun.zenith, row.sun.cos_zenith);
   row.disc = disc_result{};
   if (run.needs_disc) {
@@ -93,6 +101,40 @@ void prepare_model_row(const model_run_settings& run, model_run_state& state, co
     row.disc = disc(row.ghi, row.sun.zenith, row.day_of_year, pressure);
     if (run.needs_neighbours) row.kt_prime = dirint_kt_prime(row.disc);
   }
+}
+
+}  // namespace
+
+void prepare_model_rows(const model_run_settings& run, model_run_state& state, const model_row_input* inputs, size_t n,
+                        model_row_terms* rows) {
+  // A few dozen rows at a time: the suns of their moments are worked out
+  // side by side.
+  constexpr size_t piece = 64;
+  int64_t moments[piece];
+  double delta_ts[piece];
+  sun_position suns[piece];
+  size_t known_rows[piece];
+  for (size_t first = 0; first < n; first += piece) {
+    const size_t count = std::min(piece, n - first);
+    size_t known = 0;
+    for (size_t i = first; i < first + count; ++i) {
+      if (!begin_model_row(run, state, inputs[i], rows[i])) continue;
+      moments[known] = inputs[i].utc_seconds;
+      delta_ts[known] = rows[i].delta_t;
+      known_rows[known++] = i;
+    }
+    solar_positions_by_day(state.sun, moments, delta_ts, known, run.site, suns, false);
+    for (size_t k = 0; k < known; ++k) {
+      model_row_terms& row = rows[known_rows[k]];
+      row.sun = suns[k];
+      end_model_row(run, inputs[known_rows[k]], row);
+    }
+  }
+}
+
+void prepare_model_row(const model_run_settings& run, model_run_state& state, const model_row_input& input,
+                       model_row_terms& row) {
+  prepare_model_rows(run, state, &input, 1, &row);
 }
 
 void finish_model_row(const model_run_settings& run, const model_row_terms* previous, const model_row_terms& row,

@@ -72,6 +72,11 @@ struct model_run_state {
 
 void prepare_model_row(const model_run_settings& run, model_run_state& state, const model_row_input& input,
                        model_row_terms& row);
+// n rows in turn, rows[i] from inputs[i]: what n calls of prepare_model_row
+// make, in less time, as the suns of a day's moments are worked out side by
+// side.
+void prepare_model_rows(const model_run_settings& run, model_run_state& state, const model_row_input* inputs, size_t n,
+                        model_row_terms* rows);
 
 // A neighbour's kt' counts for DIRINT when it is defined and its moment
 // lies within 90 minutes of the row's.

@@ -559,60 +559,99 @@ void prepare_day(sun_day_terms& terms, int64_t day, double delta_t) {
 
 }  // namespace
 
-sun_position solar_position_by_day(sun_day_terms& terms, int64_t unix_seconds, const sun_site& site, double delta_t,
-                                   bool with_azimuth) {
-  const int64_t day = floor_div(unix_seconds, whole_day);
-  if (!terms.valid || day != terms.day || delta_t != terms.delta_t) prepare_day(terms, day, delta_t);
-  const int64_t second_of_day = unix_seconds - day * whole_day;
-  const double t = static_cast<double>(second_of_day) / seconds_per_day;
-  const double s = static_cast<double>(second_of_day) / sample_step;
+namespace {
 
-  // Eq. 28 from the day's start, less its whole turns, and eq. 32.
-  const double jc = (static_cast<double>(day * whole_day - j2000_unix_seconds) / seconds_per_day + t) / 36525;
-  const double nu0 = terms.sidereal_at_0h + 360.98564736629 * t + 0.000387933 * jc * jc - jc * jc * jc / 38710000;
-  const double h = limit_half_turn(nu0 + site.longitude - at(terms.right_ascension, s));
+// The site's terms, kept while the site is the same. Eq. 34 to 36 without
+// the trigonometry: tan u = b tan φ gives cos u = cos φ / n and
+// sin u = b sin φ / n, n = sqrt(cos² φ + b² sin² φ).
+void prepare_site(sun_day_terms& terms, const sun_site& site) {
+  if (terms.site_known && site.latitude == terms.site_latitude && site.elevation == terms.site_elevation) return;
+  const double phi = rad(site.latitude);
+  terms.sin_phi = std::sin(phi);
+  terms.cos_phi = std::cos(phi);
+  const double b = polar_axis_ratio;
+  const double n = std::sqrt(terms.cos_phi * terms.cos_phi + b * b * terms.sin_phi * terms.sin_phi);
+  const double height = site.elevation / equatorial_radius_m;
+  terms.x = terms.cos_phi / n + height * terms.cos_phi;
+  terms.y = b * b * terms.sin_phi / n + height * terms.sin_phi;
+  terms.site_latitude = site.latitude;
+  terms.site_elevation = site.elevation;
+  terms.site_known = true;
+}
 
-  // Eq. 34 to 36 without the trigonometry: tan u = b tan φ gives
-  // cos u = cos φ / n and sin u = b sin φ / n, n = sqrt(cos² φ + b² sin² φ).
-  // Once per site.
-  if (!terms.site_known || site.latitude != terms.site_latitude || site.elevation != terms.site_elevation) {
-    const double phi = rad(site.latitude);
-    terms.sin_phi = std::sin(phi);
-    terms.cos_phi = std::cos(phi);
-    const double b = polar_axis_ratio;
-    const double n = std::sqrt(terms.cos_phi * terms.cos_phi + b * b * terms.sin_phi * terms.sin_phi);
-    const double height = site.elevation / equatorial_radius_m;
-    terms.x = terms.cos_phi / n + height * terms.cos_phi;
-    terms.y = b * b * terms.sin_phi / n + height * terms.sin_phi;
-    terms.site_latitude = site.latitude;
-    terms.site_elevation = site.elevation;
-    terms.site_known = true;
+// The sun at `lanes` moments of the prepared day, step by step across them
+// all: each moment meets exactly the operations it would alone, but the
+// moments' chains of divisions, square roots and library calls are
+// independent, so the processor overlaps them instead of waiting on each.
+template <int lanes>
+void suns_of_day(const sun_day_terms& terms, const int64_t* unix_seconds, const sun_site& site, bool with_azimuth,
+                 sun_position* out) {
+  const int64_t day = terms.day;
+  double s[lanes], h[lanes], sin_h[lanes], cos_h[lanes];
+  for (int k = 0; k < lanes; ++k) {
+    const int64_t second_of_day = unix_seconds[k] - day * whole_day;
+    const double t = static_cast<double>(second_of_day) / seconds_per_day;
+    s[k] = static_cast<double>(second_of_day) / sample_step;
+    // Eq. 28 from the day's start, less its whole turns, and eq. 32.
+    const double jc = (static_cast<double>(day * whole_day - j2000_unix_seconds) / seconds_per_day + t) / 36525;
+    const double nu0 = terms.sidereal_at_0h + 360.98564736629 * t + 0.000387933 * jc * jc - jc * jc * jc / 38710000;
+    h[k] = limit_half_turn(nu0 + site.longitude - at(terms.right_ascension, s[k]));
+  }
+  for (int k = 0; k < lanes; ++k) {
+    sin_h[k] = std::sin(rad(h[k]));
+    cos_h[k] = std::cos(rad(h[k]));
   }
   const double sin_phi = terms.sin_phi, cos_phi = terms.cos_phi, x = terms.x, y = terms.y;
-
-  const double sin_xi = at(terms.sin_parallax, s);
-  const double sin_h = std::sin(rad(h)), cos_h = std::cos(rad(h));
-  const double sin_delta = at(terms.sin_declination, s), cos_delta = at(terms.cos_declination, s);
-  // The topocentric sun, unnormalised: toward the meridian's crossing of the
-  // equator, toward the west (a positive hour angle), toward the pole; then
-  // turned by the latitude into up and south.
-  const double meridian = cos_delta * cos_h - x * sin_xi;
-  const double west = cos_delta * sin_h;
-  const double pole = sin_delta - y * sin_xi;
-  const double up = sin_phi * pole + cos_phi * meridian;
-  const double south = meridian * sin_phi - pole * cos_phi;
-
-  sun_position out;
-  const double across = std::sqrt(west * west + south * south);
-  out.zenith = deg(std::atan2(across, up));
-  out.cos_zenith = up / std::sqrt(across * across + up * up);
-  out.azimuth = 0;
-  if (with_azimuth) {
-    double azimuth = deg(std::atan2(-west, -south));  // eq. 45 and 46: Γ + 180
-    if (azimuth < 0) azimuth += 360;
-    out.azimuth = azimuth < 360 ? azimuth : 0;
+  double up[lanes], west[lanes], south[lanes], across[lanes];
+  for (int k = 0; k < lanes; ++k) {
+    const double sin_xi = at(terms.sin_parallax, s[k]);
+    const double sin_delta = at(terms.sin_declination, s[k]), cos_delta = at(terms.cos_declination, s[k]);
+    // The topocentric sun, unnormalised: toward the meridian's crossing of
+    // the equator, toward the west (a positive hour angle), toward the
+    // pole; then turned by the latitude into up and south.
+    const double meridian = cos_delta * cos_h[k] - x * sin_xi;
+    west[k] = cos_delta * sin_h[k];
+    const double pole = sin_delta - y * sin_xi;
+    up[k] = sin_phi * pole + cos_phi * meridian;
+    south[k] = meridian * sin_phi - pole * cos_phi;
+    across[k] = std::sqrt(west[k] * west[k] + south[k] * south[k]);
   }
-  out.equation_of_time = at(terms.equation_of_time, s);
-  out.hour_angle = h;
+  for (int k = 0; k < lanes; ++k) {
+    out[k].zenith = deg(std::atan2(across[k], up[k]));
+    out[k].cos_zenith = up[k] / std::sqrt(across[k] * across[k] + up[k] * up[k]);
+    out[k].azimuth = 0;
+    if (with_azimuth) {
+      double azimuth = deg(std::atan2(-west[k], -south[k]));  // eq. 45 and 46: Γ + 180
+      if (azimuth < 0) azimuth += 360;
+      out[k].azimuth = azimuth < 360 ? azimuth : 0;
+    }
+    out[k].equation_of_time = at(terms.equation_of_time, s[k]);
+    out[k].hour_angle = h[k];
+  }
+}
+
+}  // namespace
+
+sun_position solar_position_by_day(sun_day_terms& terms, int64_t unix_seconds, const sun_site& site, double delta_t,
+                                   bool with_azimuth) {
+  sun_position out;
+  solar_positions_by_day(terms, &unix_seconds, &delta_t, 1, site, &out, with_azimuth);
   return out;
+}
+
+void solar_positions_by_day(sun_day_terms& terms, const int64_t* unix_seconds, const double* delta_t, size_t n,
+                            const sun_site& site, sun_position* out, bool with_azimuth) {
+  prepare_site(terms, site);
+  // Four moments at a time overlap well; more only spill registers.
+  constexpr int lanes = 4;
+  size_t i = 0;
+  while (i < n) {
+    const int64_t day = floor_div(unix_seconds[i], whole_day);
+    if (!terms.valid || day != terms.day || delta_t[i] != terms.delta_t) prepare_day(terms, day, delta_t[i]);
+    // The moments of this day and delta T that follow.
+    size_t end = i + 1;
+    while (end < n && floor_div(unix_seconds[end], whole_day) == day && delta_t[end] == terms.delta_t) ++end;
+    for (; i + lanes <= end; i += lanes) suns_of_day<lanes>(terms, unix_seconds + i, site, with_azimuth, out + i);
+    for (; i < end; ++i) suns_of_day<1>(terms, unix_seconds + i, site, with_azimuth, out + i);
+  }
 }

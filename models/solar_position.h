@@ -10,6 +10,7 @@
 // geocentric right ascension and declination) a few times per UT day and
 // interpolates them, leaving per call only the sidereal time and the
 // site's topocentric terms.
+#include <cstddef>
 #include <cstdint>
 
 struct sun_site {
@@ -69,3 +70,9 @@ struct sun_day_terms {
 // with_azimuth the azimuth is left 0 (the models need none).
 sun_position solar_position_by_day(sun_day_terms& terms, int64_t unix_seconds, const sun_site& site, double delta_t,
                                    bool with_azimuth = true);
+
+// The same for n moments in turn, each with its delta T: the numbers of n
+// calls of solar_position_by_day, bit for bit, in less time where moments
+// of one day follow each other.
+void solar_positions_by_day(sun_day_terms& terms, const int64_t* unix_seconds, const double* delta_t, size_t n,
+                            const sun_site& site, sun_position* out, bool with_azimuth = true);

@@ -374,23 +374,24 @@ void run_statements(const std::vector<row_options>& cells, const block_inputs& i
   }
 }
 
-// The precise models over readings first to last of one cell. Each row is
-// prepared once, just before it is the next row of the one being
-// finished; the rows just outside the range are prepared for DIRINT's
-// neighbours alone.
+// The precise models over readings first to last of one cell. The rows
+// are prepared a block at a time, just before they are needed, each once;
+// the rows just outside the range are prepared for DIRINT's neighbours
+// alone.
 void run_models(const row_options& options, size_t c, const block_inputs& in, size_t n, size_t first, size_t last,
                 bool statements_ran, const shared_days* days, block_outputs& out) {
   const model_run_settings& run = options.run;
   const int offset = options.site.utc_offset_minutes;
   const int64_t to_middle = seconds_to_middle(options.interval);
+  const bool neighbours = run.needs_neighbours;
   model_run_state state;
-  auto prepare = [&](size_t t, model_row_terms& terms, bool own) {
+  auto input_of = [&](size_t t) {
     const size_t i = c * n + t;
     const double ghi = in.ghi(c, t);
     const int64_t second = in.second(t);
     const row_problem p = statements_ran ? static_cast<row_problem>(out.problems[i])
                                          : basic_problem(ghi, second, offset);
-    if (own && !statements_ran) out.problems[i] = p;
+    if (t >= first && t < last && !statements_ran) out.problems[i] = p;
     model_row_input input = no_row_input();
     if (p == row_ok) {
       // The total as the command line takes it: a single.
@@ -404,28 +405,51 @@ void run_models(const row_options& options, size_t c, const block_inputs& in, si
       input.dew_point = in.dew_point(c, t);
       input.clear_sky_ghi = in.clear_sky(c, t);
     }
-    if (days != nullptr && p == row_ok) {
-      const int64_t day = floor_div(input.utc_seconds, seconds_per_day);
-      if (!state.sun.valid || state.sun.day != day)
-        if (const sun_day_terms* shared = days->find(day)) state.sun = *shared;
-    }
-    prepare_model_row(run, state, input, terms);
+    return input;
   };
-  // The rows before, at and after t, each prepared once and passed on.
-  model_row_terms slots[3];
-  model_row_terms* before = &slots[0];
-  model_row_terms* row = &slots[1];
-  model_row_terms* after = &slots[2];
-  const bool neighbours = run.needs_neighbours;
-  bool has_before = neighbours && first > 0;
-  if (has_before) prepare(first - 1, *before, false);
-  prepare(first, *row, true);
+
+  // The prepared rows: window[t - base] for rows base to end. Each refill
+  // keeps the row before the next one and that row, and prepares the
+  // block after them.
+  constexpr size_t block = 64;
+  model_row_terms window[block + 2];
+  model_row_input inputs[block + 2];
+  const size_t limit = neighbours ? std::min(n, last + 1) : last;
+  size_t base = first > 0 && neighbours ? first - 1 : first, end = base;
+  auto refill = [&](size_t keep_from) {
+    const size_t kept = end - keep_from;
+    for (size_t k = 0; k < kept; ++k) window[k] = window[keep_from - base + k];
+    base = keep_from;
+    const size_t count = std::min(block + 2 - kept, limit - end);
+    for (size_t k = 0; k < count; ++k) inputs[kept + k] = input_of(end + k);
+    // A day's sun comes from the shared days where they have it: the rows
+    // are prepared in runs of one day each.
+    size_t from = kept;
+    const size_t to = kept + count;
+    while (from < to) {
+      size_t run_end = from;
+      int64_t day = INT64_MIN;
+      for (; run_end < to; ++run_end) {
+        if (std::isnan(inputs[run_end].ghi)) continue;
+        const int64_t d = floor_div(inputs[run_end].utc_seconds, seconds_per_day);
+        if (day == INT64_MIN) day = d;
+        else if (d != day) break;
+      }
+      if (days != nullptr && day != INT64_MIN && (!state.sun.valid || state.sun.day != day))
+        if (const sun_day_terms* shared = days->find(day)) state.sun = *shared;
+      prepare_model_rows(run, state, inputs + from, run_end - from, window + from);
+      from = run_end;
+    }
+    end += count;
+  };
   component_split splits[model_count];
-  // Each step passes the rows on: the row becomes the one before, the one
-  // after the row, and the freed slot takes the next.
-  for (size_t t = first; t < last; ++t, std::swap(before, row), std::swap(row, after), has_before = neighbours) {
-    const bool has_after = t + 1 < last || (neighbours && t + 1 < n);
-    if (has_after) prepare(t + 1, *after, t + 1 < last);
+  for (size_t t = first; t < last; ++t) {
+    const bool has_before = neighbours && t > 0;
+    const bool has_after = t + 1 < limit;
+    if (t + (has_after ? 1 : 0) >= end) refill(has_before ? t - 1 : t < end ? t : end);
+    model_row_terms* before = has_before ? &window[t - 1 - base] : nullptr;
+    model_row_terms* row = &window[t - base];
+    model_row_terms* after = has_after ? &window[t + 1 - base] : nullptr;
     const size_t i = c * n + t;
     // Every value is written, NaN where there is none; erbs's were written
     // by the statements.
@@ -438,7 +462,7 @@ void run_models(const row_options& options, size_t c, const block_inputs& in, si
       }
       continue;
     }
-    finish_model_row(run, has_before ? before : nullptr, *row, neighbours && has_after ? after : nullptr, splits);
+    finish_model_row(run, before, *row, neighbours ? after : nullptr, splits);
     const double altitude = altitude_of(*row);
     out.altitude.put(i, altitude);
     const bool below = options.min_altitude_given && shown_altitude(altitude) < options.min_altitude;

@@ -25,7 +25,7 @@ struct model_row {
   std::string note;            // the weather cells that fell back to a default
   float total = 0;
   calculator_values calculator{};
-  model_row_terms terms;
+  int64_t utc_seconds = 0;     // the moment the sun was computed for
   double measured_dni = not_a_number, measured_dhi = not_a_number;
   bool foreign_clock_seen = false;  // a timestamp in another clock than the calculator's, no site given
   int foreign_clock = 0;
@@ -33,9 +33,14 @@ struct model_row {
 };
 
 // The process's state for model rows: the rows of the chunk, the sun's
-// terms of the day, and the neighbours from outside the chunk.
+// terms of the day, and the neighbours from outside the chunk. The rows'
+// inputs to the models and their terms are kept apart, the neighbour before
+// the chunk first and the one after it last, so that they are prepared in
+// one pass.
 struct model_rows_state {
   std::vector<model_row> rows;
+  std::vector<model_row_input> inputs;
+  std::vector<model_row_terms> terms;
   model_run_state run;
   model_row neighbour_before, neighbour_after;
   row_totals file_zenith;  // the chunk's comparisons of the file's zenith
@@ -69,9 +74,9 @@ bool positive(double v) { return v > 0; }
 bool any_value(double) { return true; }
 
 // The first pass over one record: its reading, the calculator's statements
-// when erbs is named, the precise sun and the terms the models share.
+// when erbs is named, and what the models take from it.
 void read_model_row(const column_plan& plan, const row_options& options, csv_record_bytes record, bool for_output,
-                    model_row& r) {
+                    model_row& r, model_row_input& input) {
   const model_run_settings& run = options.run;
   r.record = record;
   r.problem.clear();
@@ -102,7 +107,7 @@ void read_model_row(const column_plan& plan, const row_options& options, csv_rec
   end_reading_row(ok);
   r.computed = ok;
 
-  model_row_input input = no_row_input();
+  input = no_row_input();
   if (ok && run.needs_sun) {
     input.ghi = r.total;
     input.utc_seconds = utc_seconds;
@@ -127,23 +132,32 @@ void read_model_row(const column_plan& plan, const row_options& options, csv_rec
       r.measured_dhi = optional_number(options, plan.extra_index(extra_column::measured_dhi),
                                        a.active ? &a.measured_dhi : nullptr, nullptr);
   }
-  prepare_model_row(run, state.run, input, r.terms);
-  if (ok && for_output && !run.needs_sun && (options.archive.zenith >= 0 || options.test_measured))
+  r.utc_seconds = utc_seconds;
+}
+
+// The rest of the first pass, once the row's precise sun is known: the
+// file's own zenith against it, the measured components' tests.
+void check_model_row(const row_options& options, model_row& r, const model_row_terms& terms) {
+  const model_run_settings& run = options.run;
+  const bool ok = r.computed;
+  int64_t utc_seconds = r.utc_seconds;
+  if (ok && !run.needs_sun && (options.archive.zenith >= 0 || options.test_measured))
     utc_seconds = utc_seconds_of(r.moment, options.site.utc_offset_minutes);
-  if (ok && for_output && options.archive.zenith >= 0)
-    compare_file_zenith(options, utc_seconds, run.needs_sun ? r.terms.sun.zenith : not_a_number, state.file_zenith);
+  if (ok && options.archive.zenith >= 0)
+    compare_file_zenith(options, utc_seconds, run.needs_sun ? terms.sun.zenith : not_a_number, state.file_zenith);
   r.measured_qc = 0;
-  if (ok && for_output && options.test_measured) {
+  if (ok && options.test_measured) {
     // The precise sun at the row's moment, the models' or its own.
-    double zenith = run.needs_sun ? r.terms.sun.zenith : not_a_number, e0n = run.needs_sun ? r.terms.e0 : 0;
+    double zenith = run.needs_sun ? terms.sun.zenith : not_a_number, e0n = run.needs_sun ? terms.e0 : 0;
     if (!run.needs_sun) precise_sun_terms(options, utc_seconds, zenith, e0n);
     r.measured_qc = test_measured({r.total, r.measured_dni, r.measured_dhi}, e0n, zenith);
   }
 }
 
 // The second pass: one output row, with its facts.
-void append_model_row(const row_options& options, const model_row& r, const model_row_terms* previous,
-                      const model_row_terms* next, std::string& out, row_facts& facts, model_facts& split) {
+void append_model_row(const row_options& options, const model_row& r, const model_row_terms& terms,
+                      const model_row_terms* previous, const model_row_terms* next, std::string& out, row_facts& facts,
+                      model_facts& split) {
   const char sep = static_cast<char>(options.delimiter);
   const model_run_settings& run = options.run;
   const size_t models = options.models.size();
@@ -171,14 +185,14 @@ void append_model_row(const row_options& options, const model_row& r, const mode
   }
 
   component_split splits[model_count];
-  finish_model_row(run, previous, r.terms, next, splits);
+  finish_model_row(run, previous, terms, next, splits);
   facts.computed = true;
   facts.total = r.total;
   out += sep;
   const size_t altitude_at = out.size();
   if (run.needs_sun) {
-    append_decimal(altitude_of(r.terms), 4, out);
-    facts.altitude = static_cast<float>(altitude_of(r.terms));
+    append_decimal(altitude_of(terms), 4, out);
+    facts.altitude = static_cast<float>(altitude_of(terms));
   } else {
     append_value(r.calculator.altitude, out);
     facts.altitude = r.calculator.altitude;
@@ -198,8 +212,8 @@ void append_model_row(const row_options& options, const model_row& r, const mode
   // zenith of the sun the row was computed with.
   std::string beyond;
   if (options.plausibility) {
-    const double e0n = run.needs_sun ? r.terms.e0 : r.calculator.extraterrestrial_normal;
-    const double zenith = run.needs_sun ? r.terms.sun.zenith : 90.0 - r.calculator.altitude;
+    const double e0n = run.needs_sun ? terms.e0 : r.calculator.extraterrestrial_normal;
+    const double zenith = run.needs_sun ? terms.sun.zenith : 90.0 - r.calculator.altitude;
     const size_t checked = facts.below_guard ? 0 : models;
     facts.implausible = implausible(r.total, e0n, zenith, split.dni, checked);
     if (facts.implausible && options.qc) {
@@ -272,13 +286,26 @@ void append_model_chunk_rows(const column_plan& plan, const row_options& options
                              std::vector<light_day>* light) {
   const bool neighbours = options.run.needs_neighbours;
   size_t n = 0;
-  if (neighbours && before.length > 0) read_model_row(plan, options, before, false, state.neighbour_before);
+  // inputs[0] and terms[0] are the neighbour before, inputs[n + 1] the one
+  // after; a chunk without one has no_row_input() there.
+  std::vector<model_row_input>& inputs = state.inputs;
+  if (inputs.empty()) inputs.push_back(no_row_input());
+  inputs[0] = no_row_input();
+  if (neighbours && before.length > 0) read_model_row(plan, options, before, false, state.neighbour_before, inputs[0]);
   for_each_filled_record(data, length, options.delimiter, [&](csv_record_bytes record) {
     if (state.rows.size() <= n) state.rows.emplace_back();
-    read_model_row(plan, options, record, true, state.rows[n++]);
+    if (inputs.size() <= n + 1) inputs.emplace_back();
+    read_model_row(plan, options, record, true, state.rows[n], inputs[n + 1]);
+    ++n;
     return true;
   });
-  if (neighbours && after.length > 0) read_model_row(plan, options, after, false, state.neighbour_after);
+  if (inputs.size() <= n + 1) inputs.emplace_back();
+  inputs[n + 1] = no_row_input();
+  if (neighbours && after.length > 0) read_model_row(plan, options, after, false, state.neighbour_after, inputs[n + 1]);
+  if (state.terms.size() < n + 2) state.terms.resize(n + 2);
+  model_row_terms* terms = state.terms.data();
+  prepare_model_rows(options.run, state.run, inputs.data(), n + 2, terms);
+  for (size_t i = 0; i < n; ++i) check_model_row(options, state.rows[i], terms[i + 1]);
   add_zenith_agreement(totals.zenith, state.file_zenith.zenith);
   state.file_zenith.zenith = zenith_agreement{};
 
@@ -289,10 +316,10 @@ void append_model_chunk_rows(const column_plan& plan, const row_options& options
     const model_row_terms* previous = nullptr;
     const model_row_terms* next = nullptr;
     if (neighbours) {
-      previous = i > 0 ? &state.rows[i - 1].terms : before.length > 0 ? &state.neighbour_before.terms : nullptr;
-      next = i + 1 < n ? &state.rows[i + 1].terms : after.length > 0 ? &state.neighbour_after.terms : nullptr;
+      previous = i > 0 || before.length > 0 ? &terms[i] : nullptr;
+      next = i + 1 < n || after.length > 0 ? &terms[i + 2] : nullptr;
     }
-    append_model_row(options, r, previous, next, out, row_fact, split);
+    append_model_row(options, r, terms[i + 1], previous, next, out, row_fact, split);
     note_row_order(totals.order, r.moment_known, r.moment_known ? order_key(r.moment, options.typical_year) : 0);
     if (r.computed) count_measured(totals.measured_qc, r.measured_qc);
     if (light != nullptr && r.computed && r.moment_known)
@@ -302,7 +329,7 @@ void append_model_chunk_rows(const column_plan& plan, const row_options& options
     if (r.foreign_clock_seen && totals.foreign_clock_rows++ == 0) totals.foreign_clock = r.foreign_clock;
     totals.implausible += row_fact.implausible;
     if (r.computed && options.run.needs_sun) {
-      const double dt = r.terms.delta_t;
+      const double dt = terms[i + 1].delta_t;
       if (!totals.delta_t_used || dt < totals.delta_t_low) totals.delta_t_low = dt;
       if (!totals.delta_t_used || dt > totals.delta_t_high) totals.delta_t_high = dt;
       totals.delta_t_used = true;

@@ -249,4 +249,40 @@ TEST(solar_position, by_day_terms_follow_delta_t_and_site) {
   }
 }
 
+// Moments worked out side by side give each moment's numbers alone, bit for
+// bit: across a UT midnight, a change of delta T, a step back in time, a
+// run too short for a full set, with and without the azimuth.
+TEST(solar_position, moments_side_by_side_are_the_moments_alone) {
+  const int64_t midnight = days_from_civil(2024, 3, 1) * 86400;
+  std::vector<int64_t> moments;
+  std::vector<double> delta_ts;
+  auto add = [&](int64_t from, int count, int64_t step, double delta_t) {
+    for (int k = 0; k < count; ++k) {
+      moments.push_back(from + k * step);
+      delta_ts.push_back(delta_t);
+    }
+  };
+  add(midnight - 600, 23, 60, 69.2);     // over midnight, not a multiple of the set
+  add(midnight + 3600, 9, 60, 69.3);     // another delta T the same day
+  add(midnight - 86400, 6, 3601, 69.2);  // back a day
+  add(midnight + 7 * 86400, 1, 0, 69.2); // a lone moment of another day
+  add(midnight + 40000, 17, 1, 69.2);    // seconds apart
+  const sun_site site{36.2, 139.26, 30};
+  for (const bool azimuth : {false, true}) {
+    std::vector<sun_position> together(moments.size());
+    sun_day_terms kept_together, kept_alone;
+    solar_positions_by_day(kept_together, moments.data(), delta_ts.data(), moments.size(), site, together.data(),
+                           azimuth);
+    for (size_t i = 0; i < moments.size(); ++i) {
+      SCOPED_TRACE(i);
+      const sun_position alone = solar_position_by_day(kept_alone, moments[i], site, delta_ts[i], azimuth);
+      EXPECT_EQ(together[i].zenith, alone.zenith);
+      EXPECT_EQ(together[i].cos_zenith, alone.cos_zenith);
+      EXPECT_EQ(together[i].azimuth, alone.azimuth);
+      EXPECT_EQ(together[i].equation_of_time, alone.equation_of_time);
+      EXPECT_EQ(together[i].hour_angle, alone.hour_angle);
+    }
+  }
+}
+
 }  // namespace
