@@ -2,8 +2,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -155,6 +158,89 @@ void forget_unfinished(output_sink& out) {
 // the whole file.
 constexpr uint64_t writeback_step = uint64_t{4} << 20;
 
+// The device may hold written data in a cache of its own until it is told
+// to flush it, and then flushes everything at once: a few hundred
+// megabytes made the final sync take a fifth of a second. Syncing every few
+// megabytes on a thread that waits for nothing else spreads that out.
+constexpr uint64_t sync_behind_step = uint64_t{16} << 20;
+
+// The files synced behind their writing; one thread serves them all, for
+// the life of the process.
+struct sync_behind_state {
+  std::mutex lock;
+  std::condition_variable wake;  // a sync asked for
+  std::condition_variable done;  // a sync finished
+  int fds[most_outputs] = {-1, -1, -1, -1};
+  bool asked[most_outputs] = {};
+  int errors[most_outputs] = {};  // the first failed sync's errno, 0 while none failed
+  int busy = -1;                  // the slot being synced
+  bool started = false;
+};
+
+// Never destroyed: at exit the thread still waits on its condition, whose
+// destructor would wait for it in turn.
+sync_behind_state& sync_behind = *new sync_behind_state;
+
+void sync_behind_loop() {
+  sync_behind_state& s = sync_behind;
+  std::unique_lock<std::mutex> hold(s.lock);
+  for (;;) {
+    int k = -1;
+    s.wake.wait(hold, [&] {
+      for (k = 0; k < most_outputs; ++k)
+        if (s.asked[k]) return true;
+      return false;
+    });
+    s.asked[k] = false;
+    s.busy = k;
+    const int fd = s.fds[k];
+    hold.unlock();
+    const int error = fdatasync(fd) == 0 ? 0 : errno;
+    hold.lock();
+    if (error != 0 && s.errors[k] == 0) s.errors[k] = error;
+    s.busy = -1;
+    s.done.notify_all();
+  }
+}
+
+void ask_sync_behind(output_sink& out) {
+  sync_behind_state& s = sync_behind;
+  std::lock_guard<std::mutex> hold(s.lock);
+  if (out.sync_slot < 0) {
+    for (int k = 0; k < most_outputs; ++k)
+      if (s.fds[k] < 0) {
+        s.fds[k] = out.fd;
+        s.errors[k] = 0;
+        out.sync_slot = k;
+        break;
+      }
+    if (out.sync_slot < 0) return;  // the final sync does it all
+  }
+  if (!s.started) {
+    // Never joined: it waits for work until the process ends, however
+    // it ends.
+    std::thread(sync_behind_loop).detach();
+    s.started = true;
+  }
+  s.asked[out.sync_slot] = true;
+  s.wake.notify_one();
+}
+
+// The file leaves the thread, which is no longer syncing it when this
+// returns: the errno of a sync that failed, or 0.
+int stop_sync_behind(output_sink& out) {
+  if (out.sync_slot < 0) return 0;
+  sync_behind_state& s = sync_behind;
+  std::unique_lock<std::mutex> hold(s.lock);
+  const int k = out.sync_slot;
+  s.asked[k] = false;
+  s.done.wait(hold, [&] { return s.busy != k; });
+  const int error = s.errors[k];
+  s.fds[k] = -1;
+  out.sync_slot = -1;
+  return error;
+}
+
 bool write_through(output_sink& out, const char* data, size_t n, std::string& message) {
   if (!write_exact(out.fd, data, n)) {
     message = failed(out);
@@ -165,6 +251,10 @@ bool write_through(output_sink& out, const char* data, size_t n, std::string& me
     sync_file_range(out.fd, static_cast<off64_t>(out.writeback_from), static_cast<off64_t>(out.written - out.writeback_from),
                     SYNC_FILE_RANGE_WRITE);
     out.writeback_from = out.written;
+  }
+  if (!out.target.empty() && out.written - out.synced_at >= sync_behind_step) {
+    ask_sync_behind(out);
+    out.synced_at = out.written;
   }
   return true;
 }
@@ -243,6 +333,13 @@ bool write_output(output_sink& out, const char* data, size_t n, std::string& mes
 bool finish_output(output_sink& out, std::string& message) {
   if (!flush(out, message)) return false;
   if (!out.owns_fd) return true;
+  // A sync behind the writing that failed may have taken the error the
+  // final sync would report.
+  if (const int error = stop_sync_behind(out); error != 0) {
+    errno = error;
+    message = failed(out);
+    return false;
+  }
   if (!out.target.empty() && fsync(out.fd) != 0) {
     message = failed(out);
     return false;
@@ -269,6 +366,7 @@ bool finish_output(output_sink& out, std::string& message) {
 }
 
 void abandon_output(output_sink& out) {
+  stop_sync_behind(out);
   if (out.owns_fd && out.fd >= 0) close(out.fd);
   out.fd = -1;
   if (out.target.empty()) return;

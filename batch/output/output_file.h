@@ -11,6 +11,9 @@
 //   descriptor shared rather than opened anew;
 // - anything else that is not a regular file (a FIFO, a device): written
 //   straight through.
+// A replaced file is synced behind the writing, on a thread of its own, so
+// that the final sync waits for the last megabytes alone; a failure of
+// those syncs fails the final one.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,6 +29,8 @@ struct output_sink {
   std::string buffer;
   uint64_t written = 0;         // bytes written to fd
   uint64_t writeback_from = 0;  // where the writeback not yet started begins
+  uint64_t synced_at = 0;       // bytes written when a sync behind the writing was last asked for
+  int sync_slot = -1;           // the file's place among those synced behind the writing
 };
 
 // "-" means standard output. False with a message.

@@ -170,6 +170,37 @@ TEST(split_output, names_of_every_kind) {
   EXPECT_THAT(empty.err, HasSubstr("--output: the file name is empty"));
 }
 
+// A replaced file of many megabytes is synced behind its writing: it is
+// whole at the end, and a run that fails after some of those syncs leaves
+// the old file and no temporary.
+TEST(split_output, a_large_replaced_file_is_whole_or_not_there) {
+  scratch_dir d;
+  // June's minutes, year after year.
+  std::string readings = "timestamp,total\n";
+  char line[64];
+  for (int i = 0; i < 450000; ++i) {
+    const int minute = i % 43200;
+    std::snprintf(line, sizeof line, "%d-06-%02d %02d:%02d,%d\n", 2000 + i / 43200, 1 + minute / 1440,
+                  minute % 1440 / 60, minute % 60, i % 900);
+    readings += line;
+  }
+  d.write("in.csv", readings);
+  const split_result piped = run_split({"-q", d.file("in.csv")});
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  ASSERT_GT(piped.out.size(), size_t{20} << 20);
+  d.write("out.csv", "old\n");
+  const split_result written = run_split({"-q", "-o", d.file("out.csv"), d.file("in.csv")});
+  EXPECT_EQ(written.status, 0) << written.err;
+  EXPECT_TRUE(d.read("out.csv") == piped.out);
+
+  // The same rows, then a record over the limit: the run ends there.
+  d.write("in.csv", readings + "2026-07-01 00:00," + std::string(size_t{17} << 20, '1') + "\n");
+  const split_result failed = run_split({"-q", "-o", d.file("out.csv"), d.file("in.csv")});
+  EXPECT_EQ(failed.status, 2);
+  EXPECT_TRUE(d.read("out.csv") == piped.out);
+  EXPECT_EQ(d.names(), (std::vector<std::string>{"in.csv", "out.csv"}));
+}
+
 TEST(split_output, a_device_is_written_into_not_replaced) {
   if (geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
   scratch_dir d;
