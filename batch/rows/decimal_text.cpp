@@ -99,21 +99,28 @@ char* put_units(uint64_t units, char* p) {
   return last;
 }
 
-}  // namespace
-
-char* put_decimal(double value, int decimals, char* out) {
-  if (!std::isfinite(value)) return out;
-  if (decimals > 4) return nullptr;
+// The finite value rounded to a whole number of units of 10^-decimals, as
+// printf rounds it; false for what only printf decides.
+bool quick_units(double value, int decimals, int64_t& units) {
+  if (decimals > 4) return false;
   const double scaled = value * powers_of_ten[decimals];
-  if (!(std::fabs(scaled) < 1e9)) return nullptr;
+  if (!(std::fabs(scaled) < 1e9)) return false;
   // The product is within a unit in its last place of the exact scaled
   // value: away from a half it rounds as the exact value does, and the
   // digits come from a whole number without printf.
   auto below = static_cast<int64_t>(scaled);
   if (static_cast<double>(below) > scaled) --below;
   const double rest = scaled - static_cast<double>(below);
-  const int64_t units =
-      std::fabs(rest - 0.5) <= 1e-6 ? exact_nearest(value, decimals) : rest > 0.5 ? below + 1 : below;
+  units = std::fabs(rest - 0.5) <= 1e-6 ? exact_nearest(value, decimals) : rest > 0.5 ? below + 1 : below;
+  return true;
+}
+
+}  // namespace
+
+char* put_decimal(double value, int decimals, char* out) {
+  if (!std::isfinite(value)) return out;
+  int64_t units = 0;
+  if (!quick_units(value, decimals, units)) return nullptr;
   char* p = out;
   if (units == 0) {
     *p++ = '0';
@@ -136,4 +143,17 @@ void append_decimal(double value, int decimals, std::string& out) {
     out.append(text, static_cast<size_t>(end - text));
   else
     append_printed(value, decimals, out);
+}
+
+double decimal_shown(double value, int decimals) {
+  // Both the whole number of units and the power of ten are doubles
+  // exactly, so their quotient is the double nearest the decimal text, as
+  // reading the text gives.
+  if (int64_t units = 0; std::isfinite(value) && quick_units(value, decimals, units))
+    return static_cast<double>(units) / powers_of_ten[decimals];
+  std::string text;
+  append_decimal(value, decimals, text);
+  double shown = 0;
+  std::from_chars(text.data(), text.data() + text.size(), shown);
+  return shown;
 }

@@ -7,6 +7,8 @@
 #include <string>
 
 void append_decimal(double value, int decimals, std::string& out);
+// The double that text reads back as; 0 where there is no text.
+double decimal_shown(double value, int decimals);
 
 // Room put_decimal may write: the quick texts are at most 15 bytes.
 constexpr size_t decimal_quick_room = 16;

@@ -189,7 +189,6 @@ void append_model_row(const row_options& options, const model_row& r, const mode
   facts.computed = true;
   facts.total = r.total;
   out += sep;
-  const size_t altitude_at = out.size();
   if (run.needs_sun) {
     append_decimal(altitude_of(terms), 4, out);
     facts.altitude = static_cast<float>(altitude_of(terms));
@@ -199,8 +198,7 @@ void append_model_row(const row_options& options, const model_row& r, const mode
   }
   // The guard and the scores compare the altitude as printed: a row that
   // shows exactly the threshold is not below it.
-  double shown = 0;
-  std::from_chars(out.data() + altitude_at, out.data() + out.size(), shown);
+  const double shown = run.needs_sun ? decimal_shown(altitude_of(terms), 4) : shown_altitude(r.calculator.altitude);
   split.altitude_shown = shown;
   if (options.min_altitude_given) facts.below_guard = shown < options.min_altitude;
   for (size_t k = 0; k < models; ++k) {

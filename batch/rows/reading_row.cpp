@@ -462,13 +462,7 @@ double shown_altitude(float calculator_altitude) {
   return shown;
 }
 
-double shown_altitude(double precise_altitude) {
-  std::string text;
-  append_decimal(precise_altitude, 4, text);
-  double shown = 0;
-  std::from_chars(text.data(), text.data() + text.size(), shown);
-  return shown;
-}
+double shown_altitude(double precise_altitude) { return decimal_shown(precise_altitude, 4); }
 
 double optional_number(const row_options& options, int index, const value_rules* rules, std::string* why) {
   constexpr double none = std::numeric_limits<double>::quiet_NaN();

@@ -2,6 +2,7 @@
 // of the double, trailing zeros dropped, without printf on the common path.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -74,4 +75,32 @@ TEST(decimal_text, equals_printf_on_a_million_values) {
         ADD_FAILURE() << v << " with " << decimals << ": " << decimal(v, decimals);
   }
   EXPECT_EQ(differing, 0u);
+}
+
+// The value a text reads back as, worked out without reading it: the same
+// double as reading it, for altitudes near every threshold a guard takes
+// and for values only printf prints.
+TEST(decimal_text, shown_value_is_the_text_read_back) {
+  auto read_back = [](double v, int decimals) {
+    const std::string text = decimal(v, decimals);
+    double shown = 0;
+    std::from_chars(text.data(), text.data() + text.size(), shown);
+    return shown;
+  };
+  std::mt19937_64 random(11);
+  size_t differing = 0;
+  for (int i = 0; i < 1000000; ++i) {
+    const double v = i % 2 ? std::uniform_real_distribution<double>(-90, 90)(random)
+                           : static_cast<double>(static_cast<int64_t>(random() % 1800000) - 900000) / 10000 +
+                                 std::uniform_real_distribution<double>(-1e-9, 1e-9)(random);
+    for (int decimals : {2, 4}) {
+      const double shown = decimal_shown(v, decimals), back = read_back(v, decimals);
+      if (std::memcmp(&shown, &back, sizeof shown) != 0 && differing++ < 5)
+        ADD_FAILURE() << v << " with " << decimals << ": " << shown;
+    }
+  }
+  EXPECT_EQ(differing, 0u);
+  for (const double v : {1e12, -0.00004, 0.0, 47.32675})
+    for (int decimals : {0, 4, 6}) EXPECT_EQ(decimal_shown(v, decimals), read_back(v, decimals)) << v;
+  EXPECT_EQ(decimal_shown(std::numeric_limits<double>::quiet_NaN(), 4), 0);
 }
