@@ -1,6 +1,5 @@
 #include "batch/rows/model_rows.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -198,7 +197,7 @@ void append_model_row(const row_options& options, const model_row& r, const mode
   }
   // The guard and the scores compare the altitude as printed: a row that
   // shows exactly the threshold is not below it.
-  const double shown = run.needs_sun ? decimal_shown(altitude_of(terms), 4) : shown_altitude(r.calculator.altitude);
+  const double shown = run.needs_sun ? shown_altitude(altitude_of(terms)) : shown_altitude(r.calculator.altitude);
   split.altitude_shown = shown;
   if (options.min_altitude_given) facts.below_guard = shown < options.min_altitude;
   for (size_t k = 0; k < models; ++k) {
@@ -287,19 +286,17 @@ void append_model_chunk_rows(const column_plan& plan, const row_options& options
   // inputs[0] and terms[0] are the neighbour before, inputs[n + 1] the one
   // after; a chunk without one has no_row_input() there.
   std::vector<model_row_input>& inputs = state.inputs;
-  if (inputs.empty()) inputs.push_back(no_row_input());
-  inputs[0] = no_row_input();
+  inputs.clear();
+  inputs.push_back(no_row_input());
   if (neighbours && before.length > 0) read_model_row(plan, options, before, false, state.neighbour_before, inputs[0]);
   for_each_filled_record(data, length, options.delimiter, [&](csv_record_bytes record) {
     if (state.rows.size() <= n) state.rows.emplace_back();
-    if (inputs.size() <= n + 1) inputs.emplace_back();
-    read_model_row(plan, options, record, true, state.rows[n], inputs[n + 1]);
-    ++n;
+    inputs.emplace_back();
+    read_model_row(plan, options, record, true, state.rows[n++], inputs.back());
     return true;
   });
-  if (inputs.size() <= n + 1) inputs.emplace_back();
-  inputs[n + 1] = no_row_input();
-  if (neighbours && after.length > 0) read_model_row(plan, options, after, false, state.neighbour_after, inputs[n + 1]);
+  inputs.push_back(no_row_input());
+  if (neighbours && after.length > 0) read_model_row(plan, options, after, false, state.neighbour_after, inputs.back());
   if (state.terms.size() < n + 2) state.terms.resize(n + 2);
   model_row_terms* terms = state.terms.data();
   prepare_model_rows(options.run, state.run, inputs.data(), n + 2, terms);
